@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Project entry point: ./do <command>. Installs what is missing, builds, runs.
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+BUILD=${SEGRA_BUILD_DIR:-$ROOT/build}
+ASAN_BUILD=${SEGRA_ASAN_BUILD_DIR:-$ROOT/build-asan}
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+PACKAGES=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
+          nlohmann-json3-dev libcli11-dev libfmt-dev fonts-dejavu-core)
+DEMO_PACKAGES=(xvfb xauth)
+
+install_packages() {
+  local missing=()
+  for p in "$@"; do
+    if [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" != installed ]; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq -o DPkg::Lock::Timeout=600
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
+}
+
+configure() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+}
+
+build() { # dir, extra cmake args...
+  local dir=$1; shift
+  configure "$dir" "$@"
+  cmake --build "$dir" -j "$JOBS"
+}
+
+run_tests() { # dir
+  (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS")
+}
+
+cmd=${1:-help}
+shift || true
+case "$cmd" in
+  deps)
+    install_packages "${PACKAGES[@]}" ;;
+  build)
+    install_packages "${PACKAGES[@]}"
+    build "$BUILD" ;;
+  test)
+    install_packages "${PACKAGES[@]}"
+    build "$BUILD"
+    run_tests "$BUILD"
+    # A second build under the sanitizers catches memory and UB faults the
+    # optimised build hides; benchmarks and the demo are left out to save time.
+    build "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=Debug -DSEGRA_SANITIZE=ON -DSEGRA_BENCH=OFF
+    (export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+     run_tests "$ASAN_BUILD") ;;
+  run)
+    install_packages "${PACKAGES[@]}"
+    build "$BUILD"
+    if [ -x "$BUILD/cli/segra" ]; then
+      "$BUILD/cli/segra" solve "$ROOT/examples/sample.json" "$@"
+    else
+      echo "segra: the engine builds; no command-line tool exists yet, so nothing runs."
+    fi ;;
+  demo)
+    install_packages "${PACKAGES[@]}"
+    build "$BUILD"
+    "$BUILD/app/segrademo" "$@" ;;
+  bench)
+    install_packages "${PACKAGES[@]}"
+    build "$BUILD"
+    for b in "$BUILD"/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
+  *)
+    echo "usage: ./do {test|run|demo|bench|build|deps}" ; exit 2 ;;
+esac

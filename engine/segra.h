@@ -1,0 +1,149 @@
+#pragma once
+// Segra: a one-dimensional cutting-stock optimiser.
+//
+// Load the pieces to cut and the stock bars, choose the settings, wire the
+// events you need, call Optimize() and read the plan back from inside OnFinish:
+//
+//   segra::TSegra engine;
+//   engine.SetStockCount(1);
+//   engine.SetStock(0, 6000, /*id=*/1);
+//   engine.SetPartCount(2);
+//   engine.SetPart(0, 2500, 45, 45, /*id=*/10);
+//   engine.SetPart(1, 1800, 90, 90, /*id=*/11);
+//   engine.SetSawWidth(4);
+//   engine.OnFinish = {[](void* self) { /* call the getters here */ }, &my_state};
+//   engine.Optimize();
+//
+// Everything runs on the caller's thread; the events are called from inside
+// Optimize(). The plan exists only while OnFinish (or OnAfterLengthSearched) is
+// being handled: afterwards the engine clears it.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "random.h"
+#include "records.h"
+#include "solution.h"
+
+namespace segra {
+
+class TSingleBarOptimization;
+
+// A caller's callback with the caller's data; an unset event is not raised.
+struct TSegraEvent {
+  void (*callback)(void* data) = nullptr;
+  void* data = nullptr;
+};
+
+inline void Raise(const TSegraEvent& event) {
+  if (event.callback) event.callback(event.data);
+}
+
+// Statistics of one strategy in the last run; -1 until it has run.
+struct TStrategyStats {
+  int32_t placed_length = -1;
+  int32_t used_length = -1;
+  double seconds = -1.0;
+  double total_waste = -1.0;
+  double total_cost = -1.0;
+};
+
+inline constexpr int kStrategySlots = 26;
+
+class TSegra {
+ public:
+  TSegra();
+  ~TSegra();
+  TSegra(const TSegra&) = delete;
+  TSegra& operator=(const TSegra&) = delete;
+
+  // --- Input. Count setters act only while idle and discard earlier records.
+  void SetStockCount(int count);
+  void SetStock(int index, int length, int id);
+  void GetStock(int index, int& length, int& id);
+  void SetPartCount(int count);
+  // Angles outside (1e-6, 179.999999) make both angles of the piece 90.
+  // A piece shorter than 1 is kept in the list but never placed.
+  void SetPart(int index, int length, double angle1, double angle2, int id);
+  void GetPartCount(int& count);
+  void GetPart(int index, int& length, double& angle1, double& angle2, int& id);
+
+  // --- Settings. All act only while idle except SetSeed; invalid values are
+  // ignored (or clamped, as noted).
+  void SetSawWidth(int width);         // negative -> 0
+  void SetProfileHeight(int height);   // <= 0 -> 0
+  void SetSeed(int seed);
+  void SetEffortLevel(int level);      // 1 .. 200; above 200 -> 200
+  void SetObjective(int objective);    // 0 least waste, 1 least cost, 2 most value
+  void SetMaxPartsPerBar(int count);   // 0 = no limit
+  void SetForbiddenLeftover(int min, int max);  // leftover may not lie strictly between
+  void SetJointAllowance(double allowance);
+  void SetTolerance(double tolerance);
+  void SetOrientations(int mirrored, int reversed, int swapped);
+  void SetLengthSearch(int min, int max, int step);  // one run only
+  void SetPartGroup(int index, int group);
+  void SetPartValue(int index, double value);
+  void SetStockGroup(int index, int group);
+  void SetStockCost(int index, double cost);
+
+  // --- The run: plans the cut and raises OnFinish before it returns.
+  void Optimize();
+
+  // --- Results: valid only while idle inside OnFinish / OnAfterLengthSearched.
+  void GetTotalWaste(double& waste);
+  void GetBarCount(int& count);
+  void GetBarPartCount(int bar, int& count, int& stock_index, int& stock_id);
+  void GetBarPart(int bar, int position, int& stock_index, int& piece_index, int& mirrored,
+                  int& reversed, int& swapped, int& stock_id, int& piece_id);
+  void GetBarWaste(int bar, double& waste, int& stock_index, int& stock_id);
+  // Bar -1, stock index -1 and stock id -1 for an unplaced piece or when no plan
+  // exists.
+  void GetPartPlacement(int index, int& bar, int& id, int& stock_index, int& stock_id);
+
+  // --- Events.
+  TSegraEvent OnNewBar;               // before each further bar of a bar-by-bar strategy
+  TSegraEvent OnFinish;               // once at the end of every run
+  TSegraEvent OnNewStrategy;          // before each strategy
+  TSegraEvent OnAfterLengthSearched;  // after each candidate stock length
+
+  // --- State, readable for diagnostics and by the engine's own parts.
+  int32_t objective = 0;
+  int32_t max_parts_per_bar = 0;
+  SolutionSegra solution;
+  part1d_array parts;
+  stock1d_array stock;
+  std::unique_ptr<TSingleBarOptimization> single_bar;
+  int32_t forbidden_leftover_min = 0;
+  int32_t forbidden_leftover_max = 0;
+  double joint_allowance = 0.0;
+  int32_t profile_height = 0;
+  int32_t saw_width = 0;
+  double tolerance = 1e-5;
+  int32_t allow_mirrored = 1;
+  int32_t allow_reversed = 1;
+  int32_t allow_swapped = 1;
+  int32_t effort_level = 1;
+  bool idle = true;
+  int32_t seed = 0;
+  bool same_group = true;
+  bool same_stock_cost = true;
+  bool same_value = true;
+  TStrategyStats strategy_stats[kStrategySlots];
+  int32_t best_strategy = -1;
+  int32_t stock_group_count = 0;
+  std::vector<int32_t> stock_group_last;
+  int32_t length_search_min = 0;
+  int32_t length_search_max = 0;
+  int32_t length_search_step = 1;
+
+  // Working state of the strategies and the single-bar optimiser.
+  TRandom random;            // the one generator, re-seeded before every strategy
+  bool result_kept = false;  // the driver's kept plan holds a strategy's result
+
+ private:
+  bool HasBar(int bar) const;
+  int32_t StockId(int32_t stock_index) const;
+};
+
+}  // namespace segra
