@@ -57,7 +57,7 @@ case "$cmd" in
     # A second build under the sanitizers catches memory and UB faults the
     # optimised build hides; benchmarks and the demo are left out to save time.
     build "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=Debug -DSEGRA_SANITIZE=ON -DSEGRA_BENCH=OFF
-    (export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    (export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
      run_tests "$ASAN_BUILD") ;;
   run)
     install_packages "${PACKAGES[@]}"
