@@ -140,6 +140,7 @@ class TSegra {
   // Working state of the strategies and the single-bar optimiser.
   TRandom random;            // the one generator, re-seeded before every strategy
   bool result_kept = false;  // the driver's kept plan holds a strategy's result
+  int32_t search_nodes = 0;  // subsets evaluated by the permutation search so far
 
  private:
   bool HasBar(int bar) const;
