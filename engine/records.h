@@ -44,6 +44,12 @@ struct RecordArray {
   bool Allocate(int32_t n) {
     Free();
     if (n <= 0) return true;
+    // Ask without throwing first: a count far beyond the machine's memory must
+    // leave an empty list, not a crash (some allocators abort on a throwing
+    // request they cannot serve).
+    void* probe = ::operator new(static_cast<size_t>(n) * sizeof(Record), std::nothrow);
+    if (probe == nullptr) return false;
+    ::operator delete(probe);
     try {
       items.assign(static_cast<size_t>(n), Record{});
     } catch (const std::bad_alloc&) {
