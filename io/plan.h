@@ -1,0 +1,222 @@
+#pragma once
+// A cutting job and its plan as plain data, and the run that turns one into
+// the other through the engine's public interface.
+//
+// Used by the command-line tool and by the desktop demo. Lengths are held in
+// engine units: whole numbers, already multiplied by 10^decimals when the job
+// was read with decimals (see Settings::decimals); FormatLength turns them back
+// into the user's unit. Nothing here throws.
+//
+// Two ways to get a plan:
+//   - Solve(problem, progress): loads the engine, runs it, returns the plan.
+//   - Own the engine yourself (the demo does): LoadProblem(engine, problem),
+//     wire engine.OnFinish, call engine.Optimize(), and inside the OnFinish
+//     handler call ReadPlan(engine, problem). The engine clears its plan as soon
+//     as OnFinish returns, so ReadPlan anywhere else gives an empty plan.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace segra {
+class TSegra;
+}
+
+namespace segra::io {
+
+// One line of a cut list. `quantity` identical pieces are cut from it.
+struct PieceSpec {
+  int32_t length = 0;    // engine units, >= 1
+  int32_t quantity = 1;  // >= 1
+  double angle1 = 90.0;  // degrees against the bar's axis, 0 < angle < 180; 90 = square
+  double angle2 = 90.0;
+  std::string label;     // free text, shown on plans and diagrams
+  int32_t group = 0;     // pieces are planned group by group, lower first
+  double value = 0.0;    // used by the "most value" objective
+  int line = 0;          // line of the source file, 0 when not read from a file
+};
+
+// One line of a stock list: `quantity` identical bars.
+struct StockSpec {
+  int32_t length = 0;    // engine units, the full bar length (trim included)
+  int32_t quantity = 1;  // >= 1
+  double cost = 0.0;     // price of one bar (readers default it to the length in user units)
+  int32_t group = 0;     // stock is used group by group: lower groups first (e.g. offcuts 0, new bars 1)
+  std::string label;
+  int line = 0;
+};
+
+enum Objective : int32_t { kLeastWaste = 0, kLeastCost = 1, kMostValue = 2 };
+
+// Every engine setting plus the tool's own. Lengths in engine units.
+struct Settings {
+  int32_t kerf = 0;            // saw width
+  int32_t profile_height = 0;  // for the overlap of mitre cuts
+  int32_t seed = 0;
+  int32_t effort = 1;          // 1 .. 200
+  int32_t objective = kLeastWaste;
+  int32_t max_pieces_per_bar = 0;  // 0 = no limit
+  int32_t forbidden_leftover_min = 0;  // a leftover strictly between min and max is
+  int32_t forbidden_leftover_max = 0;  // not allowed; both 0 = no window
+  double joint_allowance = 0.0;
+  double tolerance = 1e-5;
+  bool allow_mirrored = true;
+  bool allow_reversed = true;
+  bool allow_swapped = true;
+  // Stock-length search: candidate full bar lengths min, min + step, ... <= max.
+  // Off when min is 0. The stock list is then not needed.
+  int32_t length_search_min = 0;
+  int32_t length_search_max = 0;
+  int32_t length_search_step = 1;
+  int32_t trim = 0;         // lost at the start of every bar; the engine sees length - trim
+  int32_t min_remnant = 0;  // leftovers at least this long are reusable offcuts; 0 = none are
+  int decimals = 0;         // lengths carry up to this many decimals; engine unit = 10^-decimals
+};
+
+struct Problem {
+  std::string name;  // shown in the report and the diagram header
+  std::vector<PieceSpec> pieces;
+  std::vector<StockSpec> stock;
+  Settings settings;
+};
+
+// A problem fault found before solving: which file, line and field.
+struct InputError {
+  std::string file;     // may be empty (problem built in code)
+  int line = 0;         // 0 when no line applies
+  std::string field;    // column or JSON key, may be empty
+  std::string message;  // what is wrong, lower case, no trailing full stop
+
+  // "file:line: field: message", leaving out the parts that are empty.
+  std::string Describe() const;
+};
+
+// Checks everything the engine cannot take safely: lengths and quantities
+// below 1, angles outside (0, 180) or not finite, non-finite or negative costs,
+// a trim that eats a whole bar, totals beyond the engine's 32-bit lengths, an
+// empty list. Returns false and fills `error` on the first fault.
+bool ValidateProblem(const Problem& problem, InputError& error);
+
+// Clears the engine's lists and loads the problem: one engine record per
+// piece or bar (quantities expanded, in list order, id = record index), every
+// setting, stock lengths less the trim. Call on an idle engine with a problem
+// that passed ValidateProblem.
+void LoadProblem(TSegra& engine, const Problem& problem);
+
+// One piece as cut.
+struct PlacedPiece {
+  int32_t spec = -1;    // index into Problem::pieces
+  int32_t record = -1;  // engine piece index (quantities expanded)
+  int32_t length = 0;
+  double angle1 = 90.0;  // effective angles: the cut before the piece (leading)
+  double angle2 = 90.0;  // and after it (trailing), orientation applied
+  bool mirrored = false;
+  bool reversed = false;
+  bool swapped = false;
+  std::string label;
+  // Where the piece lies along the bar, engine units from the bar's physical
+  // start (trim included): it spans [position, position + length]. A mitred
+  // piece may reach back over its predecessor's slanted end (overlap).
+  double position = 0.0;
+  double kerf_before = 0.0;       // saw cut before it, measured along the bar (0 for the first)
+  double overlap_before = 0.0;    // length shared with the previous piece's slanted end
+  double allowance_before = 0.0;  // joint allowance charged before it
+};
+
+// One cut bar.
+struct PlanBar {
+  int32_t spec = -1;            // index into Problem::stock; -1 for a searched stock length
+  int32_t record = -1;          // engine stock index
+  int32_t stock_length = 0;     // full length, trim included
+  std::string stock_label;
+  int32_t stock_group = 0;
+  double cost = 0.0;
+  std::vector<PlacedPiece> pieces;  // in cutting order
+  int32_t parts_length = 0;
+  double waste = 0.0;           // leftover at the end of the bar, as the engine reports it
+  double kerf = 0.0;            // all saw cuts along the bar, the one after the last piece included
+  double overlap = 0.0;         // total length saved by nested mitre cuts
+  double allowance = 0.0;       // total joint allowance
+  bool reusable = false;        // waste >= min_remnant > 0: an offcut to keep, otherwise scrap
+};
+
+struct UnplacedPiece {
+  int32_t spec = -1;
+  int32_t record = -1;
+  int32_t length = 0;
+  double angle1 = 90.0;
+  double angle2 = 90.0;
+  std::string label;
+};
+
+// Statistics of one strategy that ran.
+struct StrategyStat {
+  int number = 0;
+  std::string name;
+  int32_t placed_length = 0;
+  int32_t used_length = 0;
+  double seconds = 0.0;
+  double total_waste = 0.0;
+  double total_cost = 0.0;
+};
+
+struct Plan {
+  std::string name;
+  int decimals = 0;
+  int32_t trim = 0;
+  int32_t min_remnant = 0;
+  int32_t kerf = 0;
+  int32_t profile_height = 0;
+  std::vector<PlanBar> bars;          // in cutting order
+  std::vector<UnplacedPiece> unplaced;
+  // Totals, engine units.
+  int64_t stock_used = 0;     // sum of full bar lengths
+  int64_t parts_length = 0;   // sum of placed piece lengths
+  double total_waste = 0.0;   // sum of the bars' leftovers
+  double waste_percent = 0.0; // total_waste / stock_used * 100 (0 without bars)
+  double offcut_length = 0.0; // leftovers kept as offcuts
+  double scrap_length = 0.0;  // leftovers thrown away
+  double trim_length = 0.0;   // trim over all bars
+  double total_kerf = 0.0;
+  double total_cost = 0.0;
+  double total_value = 0.0;
+  int32_t pieces_placed = 0;
+  int best_strategy = -1;
+  std::string best_strategy_name;  // empty when no strategy kept a plan
+  std::vector<StrategyStat> strategies;  // the strategies that ran, by number
+};
+
+// Reads the engine's current plan back through its public getters. Call inside
+// OnFinish (or OnAfterLengthSearched) of a run loaded with LoadProblem(problem).
+Plan ReadPlan(TSegra& engine, const Problem& problem);
+
+// What the progress callback is told.
+struct ProgressEvent {
+  enum Kind { kStrategy, kBar } kind = kStrategy;
+  int strategies_started = 0;  // OnNewStrategy events so far
+  int last_finished = -1;      // number of the strategy that finished last, -1 = none yet
+  std::string last_finished_name;
+  int bars_built = 0;          // OnNewBar events so far
+  double elapsed_seconds = 0.0;
+};
+using ProgressCallback = std::function<void(const ProgressEvent&)>;
+
+// Loads, runs and reads back. The problem must have passed ValidateProblem.
+// `progress` may be empty.
+Plan Solve(const Problem& problem, const ProgressCallback& progress = {});
+
+// Name of a strategy number, e.g. "FirstFit on K0"; "strategy N" if unknown.
+std::string StrategyName(int number);
+
+// An engine length in the user's unit: 12345 with 2 decimals -> "123.45".
+// A fractional engine length (waste of mitred bars) gets one more digit.
+std::string FormatLength(double engine_units, int decimals);
+
+// Identical bars (same stock length, label and group, the same pieces with
+// the same angles and labels in the same order, the same leftover), wherever
+// they lie in the plan: one entry per kind of bar, in order of first
+// appearance, holding the numbers of its bars in cutting order.
+std::vector<std::vector<int>> GroupIdenticalBars(const Plan& plan);
+
+}  // namespace segra::io
