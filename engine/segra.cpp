@@ -11,7 +11,8 @@ namespace {
 bool AngleAccepted(double a) { return a > 1e-6 && a < 179.999999; }
 }  // namespace
 
-TSegra::TSegra() : single_bar(std::make_unique<TSingleBarOptimization>()) {}
+// The optimiser draws from the engine's one generator.
+TSegra::TSegra() : single_bar(std::make_unique<TSingleBarOptimization>(&random)) {}
 
 TSegra::~TSegra() = default;
 

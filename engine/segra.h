@@ -140,6 +140,12 @@ class TSegra {
   // Working state of the strategies and the single-bar optimiser.
   TRandom random;            // the one generator, re-seeded before every strategy
   bool result_kept = false;  // the driver's kept plan holds a strategy's result
+  int32_t stagnant_generations = 0;  // genetic generations in a row without a new best
+  int32_t stagnation_limit = 10;     // that many stagnant generations end a genetic search
+  int32_t trial_part_count = 0;      // the last trial bar: its piece count,
+  double trial_waste = 0.0;          // its waste (also summed by the quick fill),
+  double trial_cost = 0.0;           // its stock cost
+  double trial_value = 0.0;          // and its pieces' value
   int32_t search_nodes = 0;  // subsets evaluated by the permutation search so far
 
  private:
