@@ -69,7 +69,15 @@ case "$cmd" in
     fi ;;
   demo)
     install_packages "${PACKAGES[@]}"
-    build "$BUILD"
+    configure "$BUILD"
+    cmake --build "$BUILD" -j "$JOBS" --target segrademo
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      # No screen here: bring a virtual one so that the window can still be run.
+      install_packages "${DEMO_PACKAGES[@]}"
+      echo "segrademo needs a display and none is set. On a virtual screen:" >&2
+      echo "  xvfb-run -a -s '-screen 0 1280x800x24' ./do demo" >&2
+      exit 1
+    fi
     "$BUILD/app/segrademo" "$@" ;;
   bench)
     install_packages "${PACKAGES[@]}"
