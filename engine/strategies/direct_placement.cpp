@@ -43,9 +43,11 @@ bool Fits(const BarUtilization& bar, int32_t length, int32_t max_parts) {
 void Place(SolutionSegra& plan, BarUtilization& bar, const part1d& p, int32_t w) {
   const int32_t l = p.length;
   const bool had_room = bar.waste > 0;
-  if (l + w <= bar.waste) {
-    bar.waste -= l + w;
-    plan.total_waste -= l + w;
+  // In doubles: a length near the int32 limit plus a saw width must not wrap.
+  const double with_cut = static_cast<double>(l) + w;
+  if (with_cut <= bar.waste) {
+    bar.waste -= with_cut;
+    plan.total_waste -= with_cut;
     bar.end_cut = w;
   } else {
     // The piece fits, but no saw cut after it: the room it leaves counts as cut.
@@ -124,9 +126,9 @@ void Consolidate(SolutionSegra& plan, OpenBars& bars, int32_t max_parts, int32_t
         if (max_parts != 0 && A.count + B.count > max_parts) continue;
         const double room = T.stock_length - w - t;
         if (!(A.waste + B.waste > room)) continue;
-        if (2 * w + t <= T.waste) {
+        if (2.0 * w + t <= T.waste) {
           T.waste = room - w;
-          plan.total_waste -= 2 * w + t;
+          plan.total_waste -= 2.0 * w + t;
           T.end_cut = w;
           // A saw cut after the last piece can use up the bar exactly.
           if (T.waste == 0) plan.bars_with_waste -= 1;

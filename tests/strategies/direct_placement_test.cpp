@@ -43,6 +43,18 @@ TEST(FirstFit, LastPieceMayFillTheBarWithoutASawCut) {
   EXPECT_TRUE(job.Check().empty());
 }
 
+TEST(FirstFit, LengthsNearTheIntegerLimitDoNotWrap) {
+  Job job;
+  job.Load({2147483647}, {2147483600});
+  job.engine.SetSawWidth(100);
+  job.Prepare();
+  FirstFit(job.engine, job.plan, job.P, job.K0, 0, 100);
+  ASSERT_EQ(job.plan.bars.count(), 1);
+  EXPECT_EQ(job.plan.bars.ItemAt(0)->end_cut, 47.0);
+  EXPECT_EQ(job.plan.bars.ItemAt(0)->waste, 0.0);
+  EXPECT_TRUE(job.Check().empty());
+}
+
 TEST(FirstFit, PieceLimitLeavesTheRestUnplaced) {
   Job job;
   job.Load({10, 10}, {2, 2, 2});
