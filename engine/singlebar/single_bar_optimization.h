@@ -75,6 +75,8 @@ class TSingleBarOptimization {
   int32_t row_count = 0;           // rows present (0 outside Run)
   uint8_t improved = 0;            // the genetic search's best improved last generation
   std::array<Chromosome1D, 8> population;
+  Chromosome1D search_child;       // genetic search: the mutated order being tried
+  Chromosome1D search_best;        // genetic search: the fittest order so far
   uint8_t idle = 1;                // 0 during Run; setting it stops the genetic search
   double waste = 0.0;              // leftover after the last cut
   double value = 0.0;              // value of the pieces on the pattern
