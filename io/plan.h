@@ -76,6 +76,10 @@ struct Settings {
 
 struct Problem {
   std::string name;  // shown in the report and the diagram header
+  // Where the lists and settings came from, for messages; may be empty.
+  std::string pieces_file;
+  std::string stock_file;
+  std::string settings_file;
   std::vector<PieceSpec> pieces;
   std::vector<StockSpec> stock;
   Settings settings;
@@ -97,6 +101,9 @@ struct InputError {
 // a trim that eats a whole bar, totals beyond the engine's 32-bit lengths, an
 // empty list. Returns false and fills `error` on the first fault.
 bool ValidateProblem(const Problem& problem, InputError& error);
+
+// Upper bound on the records of either list once quantities are expanded.
+inline constexpr int64_t kMaxRecords = 1000000;
 
 // Clears the engine's lists and loads the problem: one engine record per
 // piece or bar (quantities expanded, in list order, id = record index), every

@@ -1,0 +1,353 @@
+// segra: cutting plans from the command line.
+//
+//   segra solve job.json [options]
+//   segra solve cuts.csv stock.csv [options]
+//   segra solve --format bpp|csp instance.txt [options]
+//
+// Prints the plan on stdout and writes --json, --csv and --svg files. Bad
+// input ends the run with one line on stderr naming the file, the line and
+// the field, exit status 2, and no file written.
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diagram.h"
+#include "formats.h"
+#include "output_files.h"
+#include "plan.h"
+
+namespace fs = std::filesystem;
+using namespace segra::io;
+
+namespace {
+
+constexpr int kBadInput = 2;
+
+struct Failure {
+  std::string message;
+};
+
+[[noreturn]] void Fail(const std::string& message) { throw Failure{message}; }
+
+// Options as typed; lengths are parsed once the number of decimals is known.
+struct Options {
+  std::vector<std::string> inputs;
+  std::string cuts, stock;
+  std::string format = "auto";
+  std::optional<std::string> kerf, profile_height, joint_allowance, trim, min_remnant, forbidden_leftover,
+      length_search;
+  std::optional<std::string> seed, effort, max_pieces;
+  std::optional<std::string> objective, tolerance, mirrored, reversed, swapped;
+  std::optional<int> decimals;
+  std::string json_out, csv_out, svg_out;
+  bool quiet = false;
+};
+
+std::string Name(const std::string& path) { return path; }
+
+std::string ReadInput(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) Fail(path + ": cannot be read (is a directory)");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail(path + ": cannot be read (" + std::strerror(errno) + ")");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) Fail(path + ": cannot be read");
+  return text.str();
+}
+
+void Check(bool ok, const InputError& error) {
+  if (!ok) Fail(error.Describe());
+}
+
+int64_t ScaledOption(const std::string& flag, const std::string& text, int decimals, bool allow_zero) {
+  int64_t v = 0;
+  std::string why;
+  if (!ParseScaled(text, decimals, v, why)) Fail(flag + ": " + why);
+  if (v < (allow_zero ? 0 : 1)) Fail(flag + ": must be " + (allow_zero ? "0 or more" : "positive") + ", not " + text);
+  return v;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, ',')) parts.push_back(part);
+  return parts;
+}
+
+bool OnOff(const std::string& flag, const std::string& v) {
+  if (v == "on" || v == "yes" || v == "1" || v == "true") return true;
+  if (v == "off" || v == "no" || v == "0" || v == "false") return false;
+  Fail(flag + ": must be on or off, not " + v);
+}
+
+void ApplyOptions(const Options& o, Settings& s) {
+  const int d = s.decimals;
+  if (o.kerf) s.kerf = static_cast<int32_t>(ScaledOption("--kerf", *o.kerf, d, true));
+  if (o.profile_height)
+    s.profile_height = static_cast<int32_t>(ScaledOption("--profile-height", *o.profile_height, d, true));
+  if (o.trim) s.trim = static_cast<int32_t>(ScaledOption("--trim", *o.trim, d, true));
+  if (o.min_remnant) s.min_remnant = static_cast<int32_t>(ScaledOption("--min-remnant", *o.min_remnant, d, true));
+  if (o.joint_allowance) {
+    double a = 0;
+    std::string why;
+    if (!ParseReal(*o.joint_allowance, a, why)) Fail("--joint-allowance: " + why);
+    if (a < 0) Fail("--joint-allowance: must not be negative");
+    s.joint_allowance = a * std::pow(10.0, d);
+  }
+  if (o.tolerance) {
+    std::string why;
+    if (!ParseReal(*o.tolerance, s.tolerance, why)) Fail("--tolerance: " + why);
+    if (s.tolerance < 0) Fail("--tolerance: must not be negative");
+  }
+  auto integer = [](const std::string& flag, const std::string& text) {
+    int64_t v = 0;
+    std::string why;
+    if (!ParseInteger(text, v, why)) Fail(flag + ": " + why);
+    return static_cast<int32_t>(v);
+  };
+  if (o.seed) s.seed = integer("--seed", *o.seed);
+  if (o.effort) s.effort = integer("--effort", *o.effort);
+  if (o.max_pieces) s.max_pieces_per_bar = integer("--max-pieces", *o.max_pieces);
+  if (o.objective) {
+    if (*o.objective == "waste") s.objective = kLeastWaste;
+    else if (*o.objective == "cost") s.objective = kLeastCost;
+    else if (*o.objective == "value") s.objective = kMostValue;
+    else Fail("--objective: must be waste, cost or value, not " + *o.objective);
+  }
+  if (o.mirrored) s.allow_mirrored = OnOff("--mirrored", *o.mirrored);
+  if (o.reversed) s.allow_reversed = OnOff("--reversed", *o.reversed);
+  if (o.swapped) s.allow_swapped = OnOff("--swapped", *o.swapped);
+  if (o.forbidden_leftover) {
+    const auto v = SplitList(*o.forbidden_leftover);
+    if (v.size() != 2) Fail("--forbidden-leftover: expected MIN,MAX");
+    s.forbidden_leftover_min = static_cast<int32_t>(ScaledOption("--forbidden-leftover", v[0], d, true));
+    s.forbidden_leftover_max = static_cast<int32_t>(ScaledOption("--forbidden-leftover", v[1], d, true));
+  }
+  if (o.length_search) {
+    const auto v = SplitList(*o.length_search);
+    if (v.size() != 2 && v.size() != 3) Fail("--length-search: expected MIN,MAX or MIN,MAX,STEP");
+    s.length_search_min = static_cast<int32_t>(ScaledOption("--length-search", v[0], d, false));
+    s.length_search_max = static_cast<int32_t>(ScaledOption("--length-search", v[1], d, false));
+    s.length_search_step = v.size() == 3 ? static_cast<int32_t>(ScaledOption("--length-search", v[2], d, false)) : 1;
+  }
+}
+
+std::string Extension(const std::string& path) {
+  std::string e = fs::path(path).extension().string();
+  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e;
+}
+
+Problem LoadJob(const Options& o) {
+  std::vector<std::string> inputs = o.inputs;
+  std::string cuts = o.cuts, stock = o.stock;
+  std::string format = o.format;
+  if (format == "auto") {
+    if (!cuts.empty() || !stock.empty() || inputs.size() == 2) format = "csv";
+    else if (inputs.size() == 1 && Extension(inputs[0]) == ".json") format = "json";
+    else if (inputs.size() == 1 && Extension(inputs[0]) == ".csv") format = "csv";
+    else if (inputs.empty()) Fail("no input: give a job file (.json) or a cut list and a stock list (.csv)");
+    else Fail(inputs[0] + ": cannot tell its format; give --format json, csv, bpp or csp");
+  }
+  Problem problem;
+  const int decimals = o.decimals.value_or(0);
+  if (format == "json") {
+    if (inputs.size() != 1 || !cuts.empty() || !stock.empty()) Fail("--format json takes exactly one job file");
+    std::istringstream in(ReadInput(inputs[0]));
+    InputError error;
+    Check(ReadProblemJson(in, Name(inputs[0]), problem, error, o.decimals.value_or(-1)), error);
+  } else if (format == "csv") {
+    if (cuts.empty() && !inputs.empty()) cuts = inputs[0], inputs.erase(inputs.begin());
+    if (stock.empty() && !inputs.empty()) stock = inputs[0], inputs.erase(inputs.begin());
+    if (!inputs.empty()) Fail(inputs[0] + ": one input too many (a cut list and a stock list are read)");
+    if (cuts.empty()) Fail("no cut list given");
+    problem.settings.decimals = decimals;
+    InputError error;
+    {
+      std::istringstream in(ReadInput(cuts));
+      Check(ReadCutListCsv(in, Name(cuts), decimals, problem.pieces, error), error);
+    }
+    if (!stock.empty()) {
+      std::istringstream in(ReadInput(stock));
+      Check(ReadStockCsv(in, Name(stock), decimals, problem.stock, error), error);
+    } else if (!o.length_search) {
+      Fail("no stock list given (or search the stock length with --length-search)");
+    }
+    problem.name = fs::path(cuts).stem().string();
+    problem.pieces_file = cuts;
+    problem.stock_file = stock;
+    problem.settings_file = "command line";
+  } else if (format == "bpp" || format == "csp") {
+    if (inputs.size() != 1 || !cuts.empty() || !stock.empty()) Fail("--format " + format + " takes exactly one file");
+    if (o.decimals && *o.decimals != 0) Fail("--decimals: benchmark files hold whole numbers only");
+    std::istringstream in(ReadInput(inputs[0]));
+    InputError error;
+    Check(format == "bpp" ? ReadBppInstance(in, Name(inputs[0]), problem, error)
+                          : ReadCspInstance(in, Name(inputs[0]), problem, error),
+          error);
+    problem.settings_file = "command line";
+  } else {
+    Fail("--format: must be auto, json, csv, bpp or csp, not " + format);
+  }
+  ApplyOptions(o, problem.settings);
+  InputError error;
+  Check(ValidateProblem(problem, error), error);
+  return problem;
+}
+
+// No output may overwrite an input, and no two outputs may share a file.
+void CheckPaths(const Options& o) {
+  std::vector<std::string> inputs = o.inputs;
+  if (!o.cuts.empty()) inputs.push_back(o.cuts);
+  if (!o.stock.empty()) inputs.push_back(o.stock);
+  std::vector<std::pair<std::string, std::string>> outputs;
+  if (!o.json_out.empty()) outputs.emplace_back("--json", o.json_out);
+  if (!o.csv_out.empty()) outputs.emplace_back("--csv", o.csv_out);
+  if (!o.svg_out.empty()) outputs.emplace_back("--svg", o.svg_out);
+  auto same = [](const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+  };
+  for (size_t k = 0; k < outputs.size(); ++k) {
+    for (const std::string& in : inputs)
+      if (same(outputs[k].second, in))
+        Fail(outputs[k].first + ": " + outputs[k].second + " is also an input; it would be overwritten");
+    for (size_t j = 0; j < k; ++j)
+      if (same(outputs[k].second, outputs[j].second))
+        Fail(outputs[k].first + ": " + outputs[k].second + " is also given to " + outputs[j].first);
+    std::error_code ec;
+    if (fs::is_directory(outputs[k].second, ec)) Fail(outputs[k].first + ": " + outputs[k].second + " is a directory");
+  }
+}
+
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool on) : on_(on) {}
+  ~ProgressLine() { Clear(); }
+  void Show(const ProgressEvent& e) {
+    // A bar event comes often; redraw at most every 0.1 s.
+    if (e.kind == ProgressEvent::kBar && e.elapsed_seconds - last_ < 0.1) return;
+    last_ = e.elapsed_seconds;
+    char line[256];
+    std::snprintf(line, sizeof line, "strategy %d%s%s, %d bars built, %.1f s", e.strategies_started,
+                  e.last_finished >= 0 ? " (last done: " : "",
+                  e.last_finished >= 0 ? (e.last_finished_name + ")").c_str() : "", e.bars_built,
+                  e.elapsed_seconds);
+    std::fprintf(stderr, "\r\033[K%s", line);
+    std::fflush(stderr);
+    shown_ = true;
+  }
+  void Clear() {
+    if (shown_) std::fprintf(stderr, "\r\033[K");
+    shown_ = false;
+  }
+  bool on() const { return on_; }
+
+ private:
+  bool on_;
+  bool shown_ = false;
+  double last_ = -1.0;
+};
+
+int Solve(const Options& o) {
+  CheckPaths(o);
+  const Problem problem = LoadJob(o);
+  ProgressLine progress(!o.quiet && ::isatty(STDERR_FILENO));
+  ProgressCallback callback;
+  if (progress.on()) callback = [&progress](const ProgressEvent& e) { progress.Show(e); };
+  const Plan plan = Solve(problem, callback);
+  progress.Clear();
+
+  std::vector<OutputFile> files;
+  if (!o.json_out.empty()) {
+    std::ostringstream s;
+    WritePlanJson(s, plan);
+    files.push_back({o.json_out, s.str()});
+  }
+  if (!o.csv_out.empty()) {
+    std::ostringstream s;
+    WritePlanCsv(s, plan);
+    files.push_back({o.csv_out, s.str()});
+  }
+  if (!o.svg_out.empty()) {
+    std::ostringstream s;
+    WritePlanSvg(s, plan);
+    files.push_back({o.svg_out, s.str()});
+  }
+  std::string why;
+  if (!WriteOutputFiles(files, why)) Fail(why);
+  WriteTextReport(std::cout, plan);
+  for (const OutputFile& f : files) std::cout << "wrote " << f.path << "\n";
+  std::cout.flush();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"segra: plans how to cut stock bars into pieces with the least waste"};
+  app.require_subcommand(1);
+  Options o;
+  CLI::App* solve = app.add_subcommand("solve", "Plan a cut list on the stock and print the plan");
+  solve->add_option("inputs", o.inputs, "job.json, or cuts.csv stock.csv, or one bpp/csp file");
+  solve->add_option("--cuts", o.cuts, "cut-list CSV");
+  solve->add_option("--stock", o.stock, "stock CSV");
+  solve->add_option("--format", o.format, "auto, json, csv, bpp or csp");
+  solve->add_option("--decimals", o.decimals, "lengths carry up to N decimals (0-6)");
+  solve->add_option("--kerf", o.kerf, "saw width");
+  solve->add_option("--profile-height", o.profile_height, "profile height, for the overlap of mitre cuts");
+  solve->add_option("--seed", o.seed, "seed of the search");
+  solve->add_option("--effort", o.effort, "1-200: more tries harder");
+  solve->add_option("--objective", o.objective, "waste, cost or value");
+  solve->add_option("--max-pieces", o.max_pieces, "most pieces on one bar (0 = no limit)");
+  solve->add_option("--forbidden-leftover", o.forbidden_leftover, "MIN,MAX: no leftover strictly between");
+  solve->add_option("--joint-allowance", o.joint_allowance, "extra length at joints whose angles differ");
+  solve->add_option("--tolerance", o.tolerance, "tolerance of length comparisons");
+  solve->add_option("--mirrored", o.mirrored, "on/off: pieces may be cut mirrored");
+  solve->add_option("--reversed", o.reversed, "on/off: pieces may be turned end for end");
+  solve->add_option("--swapped", o.swapped, "on/off: a piece's two angles may be exchanged");
+  solve->add_option("--length-search", o.length_search, "MIN,MAX[,STEP]: search the best stock length");
+  solve->add_option("--trim", o.trim, "lost at the start of every bar");
+  solve->add_option("--min-remnant", o.min_remnant, "leftovers this long or longer are kept as offcuts");
+  solve->add_option("--json", o.json_out, "write the plan as JSON");
+  solve->add_option("--csv", o.csv_out, "write one row per cut piece");
+  solve->add_option("--svg", o.svg_out, "write the cutting diagram");
+  solve->add_flag("-q,--quiet", o.quiet, "no progress line");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);
+    std::string what = e.what();
+    if (const size_t nl = what.find('\n'); nl != std::string::npos) what.resize(nl);
+    std::cerr << "segra: " << what << " (see segra solve --help)\n";
+    return kBadInput;
+  }
+  try {
+    if (o.decimals && (*o.decimals < 0 || *o.decimals > 6)) Fail("--decimals: must lie between 0 and 6");
+    return Solve(o);
+  } catch (const Failure& f) {
+    std::cerr << "segra: " << f.message << "\n";
+    return kBadInput;
+  } catch (const std::exception& e) {
+    std::cerr << "segra: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,382 @@
+// The cut-list and stock CSV files, the plan CSV, and the benchmark formats.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "fields.h"
+#include "formats.h"
+
+namespace segra::io {
+
+namespace {
+
+struct Row {
+  int line = 0;
+  std::vector<std::string> fields;
+};
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string TrimCopy(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  const size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+bool SetError(InputError& error, const std::string& file, int line, const std::string& field,
+              const std::string& message) {
+  error = InputError{file, line, field, message};
+  return false;
+}
+
+// Splits the text into rows of fields. Quoted fields may hold separators,
+// doubled quotes and line breaks; a row's line is the line it starts on.
+bool SplitCsv(const std::string& text, const std::string& name, std::vector<Row>& rows,
+              InputError& error) {
+  size_t i = 0;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;  // spreadsheets often write a BOM
+  // The separator is whichever of , ; TAB the header line uses most.
+  const size_t eol = text.find('\n', i);
+  const std::string header = text.substr(i, eol == std::string::npos ? std::string::npos : eol - i);
+  char sep = ',';
+  size_t best = std::count(header.begin(), header.end(), ',');
+  for (char c : {';', '\t'}) {
+    const size_t n = std::count(header.begin(), header.end(), c);
+    if (n > best) {
+      best = n;
+      sep = c;
+    }
+  }
+  int line = 1;
+  while (i < text.size()) {
+    Row row;
+    row.line = line;
+    std::string field;
+    bool quoted_field = false;
+    bool row_done = false;
+    while (!row_done) {
+      if (i >= text.size()) {
+        row.fields.push_back(quoted_field ? field : TrimCopy(field));
+        break;
+      }
+      const char c = text[i];
+      if (c == '"' && TrimCopy(field).empty() && !quoted_field) {
+        // A quoted field: up to the closing quote, "" standing for one quote.
+        field.clear();
+        quoted_field = true;
+        const int start = line;
+        ++i;
+        for (;;) {
+          if (i >= text.size())
+            return SetError(error, name, start, "", "a quoted field is not closed");
+          if (text[i] == '"') {
+            if (i + 1 < text.size() && text[i + 1] == '"') {
+              field += '"';
+              i += 2;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          if (text[i] == '\n') ++line;
+          field += text[i++];
+        }
+        // Only blanks may follow the closing quote.
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t') && text[i] != sep) ++i;
+        if (i < text.size() && text[i] != sep && text[i] != '\n' && text[i] != '\r')
+          return SetError(error, name, line, "", "text after a closing quote");
+        continue;
+      }
+      if (c == sep) {
+        row.fields.push_back(quoted_field ? field : TrimCopy(field));
+        field.clear();
+        quoted_field = false;
+        ++i;
+      } else if (c == '\n' || c == '\r') {
+        row.fields.push_back(quoted_field ? field : TrimCopy(field));
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        ++i;
+        ++line;
+        row_done = true;
+      } else {
+        field += c;
+        ++i;
+      }
+    }
+    const bool blank = std::all_of(row.fields.begin(), row.fields.end(),
+                                   [](const std::string& f) { return f.empty(); });
+    if (!blank) rows.push_back(std::move(row));
+  }
+  return true;
+}
+
+std::string ReadAll(std::istream& in) {
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One list file: the header checked against the known columns, then each row.
+class ListReader {
+ public:
+  ListReader(const std::string& name, InputError& error) : name_(name), error_(error) {}
+
+  bool Open(std::istream& in, const std::vector<std::string>& known, const char* what) {
+    if (!in) return SetError(error_, name_, 0, "", "cannot be read");
+    const std::string text = ReadAll(in);
+    if (in.bad()) return SetError(error_, name_, 0, "", "cannot be read");
+    if (!SplitCsv(text, name_, rows_, error_)) return false;
+    if (rows_.empty()) return SetError(error_, name_, 0, "", std::string("the ") + what + " is empty");
+    const Row& header = rows_.front();
+    for (size_t c = 0; c < header.fields.size(); ++c) {
+      const std::string col = Lower(header.fields[c]);
+      if (col.empty()) continue;
+      if (std::find(known.begin(), known.end(), col) == known.end()) continue;  // a column of the user's own
+      if (!columns_.emplace(col, c).second)
+        return SetError(error_, name_, header.line, header.fields[c], "column given twice");
+    }
+    if (!columns_.count("length"))
+      return SetError(error_, name_, header.line, "length", "missing column (the header row must name it)");
+    if (rows_.size() == 1)
+      return SetError(error_, name_, header.line + 1, "", std::string("the ") + what + " has no rows");
+    return true;
+  }
+
+  size_t rows() const { return rows_.size() - 1; }
+  int line(size_t r) const { return rows_[r + 1].line; }
+  // The cell of row r in that column; empty when the column or cell is missing.
+  std::string Cell(size_t r, const std::string& column) const {
+    const auto it = columns_.find(column);
+    if (it == columns_.end()) return "";
+    const Row& row = rows_[r + 1];
+    return it->second < row.fields.size() ? row.fields[it->second] : "";
+  }
+  // Converts a cell with `check` unless it is empty; false with the error set.
+  template <class T, class Check>
+  bool Field(size_t r, const std::string& column, T& out, Check check) {
+    const std::string cell = Cell(r, column);
+    if (cell.empty()) return true;
+    std::string why;
+    if (check(cell, out, why)) return true;
+    return SetError(error_, name_, line(r), column, why);
+  }
+  bool Required(size_t r, const std::string& column) {
+    if (!Cell(r, column).empty()) return true;
+    return SetError(error_, name_, line(r), column, "missing value");
+  }
+
+ private:
+  std::string name_;
+  InputError& error_;
+  std::vector<Row> rows_;
+  std::map<std::string, size_t> columns_;
+};
+
+}  // namespace
+
+bool ReadCutListCsv(std::istream& in, const std::string& name, int decimals,
+                    std::vector<PieceSpec>& pieces, InputError& error) {
+  ListReader list(name, error);
+  if (!list.Open(in, {"length", "quantity", "angle1", "angle2", "label", "group", "value"}, "cut list"))
+    return false;
+  std::vector<PieceSpec> out;
+  auto length = [decimals](std::string_view t, int32_t& v, std::string& why) {
+    return fields::Length(t, decimals, v, why);
+  };
+  for (size_t r = 0; r < list.rows(); ++r) {
+    PieceSpec p;
+    p.line = list.line(r);
+    p.label = list.Cell(r, "label");
+    if (!list.Required(r, "length") || !list.Field(r, "length", p.length, length) ||
+        !list.Field(r, "quantity", p.quantity, fields::Quantity) ||
+        !list.Field(r, "angle1", p.angle1, fields::Angle) ||
+        !list.Field(r, "angle2", p.angle2, fields::Angle) ||
+        !list.Field(r, "group", p.group, fields::Group) ||
+        !list.Field(r, "value", p.value, fields::Value))
+      return false;
+    out.push_back(std::move(p));
+  }
+  pieces = std::move(out);
+  return true;
+}
+
+bool ReadStockCsv(std::istream& in, const std::string& name, int decimals,
+                  std::vector<StockSpec>& stock, InputError& error) {
+  ListReader list(name, error);
+  if (!list.Open(in, {"length", "quantity", "cost", "group", "label"}, "stock list")) return false;
+  std::vector<StockSpec> out;
+  auto length = [decimals](std::string_view t, int32_t& v, std::string& why) {
+    return fields::Length(t, decimals, v, why);
+  };
+  for (size_t r = 0; r < list.rows(); ++r) {
+    StockSpec t;
+    t.line = list.line(r);
+    t.label = list.Cell(r, "label");
+    if (!list.Required(r, "length") || !list.Field(r, "length", t.length, length)) return false;
+    t.cost = fields::DefaultCost(t.length, decimals);
+    if (!list.Field(r, "quantity", t.quantity, fields::Quantity) ||
+        !list.Field(r, "cost", t.cost, fields::Cost) ||
+        !list.Field(r, "group", t.group, fields::Group))
+      return false;
+    out.push_back(std::move(t));
+  }
+  stock = std::move(out);
+  return true;
+}
+
+// ------------------------------------------------------------------ writers
+
+namespace {
+
+std::string CsvField(const std::string& s) {
+  if (s.find_first_of(",;\"\n\r\t") == std::string::npos && TrimCopy(s) == s) return s;
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
+std::string Real(double v) {
+  // Shortest text that reads back to the same double, whatever the locale.
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+void WriteCutListCsv(std::ostream& out, const Problem& problem) {
+  const int d = problem.settings.decimals;
+  out << "length,quantity,angle1,angle2,label,group,value\n";
+  for (const PieceSpec& p : problem.pieces)
+    out << FormatLength(p.length, d) << ',' << p.quantity << ',' << Real(p.angle1) << ','
+        << Real(p.angle2) << ',' << CsvField(p.label) << ',' << p.group << ',' << Real(p.value) << '\n';
+}
+
+void WriteStockCsv(std::ostream& out, const Problem& problem) {
+  const int d = problem.settings.decimals;
+  out << "length,quantity,cost,group,label\n";
+  for (const StockSpec& t : problem.stock)
+    out << FormatLength(t.length, d) << ',' << t.quantity << ',' << Real(t.cost) << ',' << t.group
+        << ',' << CsvField(t.label) << '\n';
+}
+
+void WritePlanCsv(std::ostream& out, const Plan& plan) {
+  const int d = plan.decimals;
+  out << "bar,stock_length,stock_label,position,length,angle1,angle2,label,piece_line,bar_waste,"
+         "leftover\n";
+  for (size_t b = 0; b < plan.bars.size(); ++b) {
+    const PlanBar& bar = plan.bars[b];
+    for (size_t k = 0; k < bar.pieces.size(); ++k) {
+      const PlacedPiece& p = bar.pieces[k];
+      out << b + 1 << ',' << FormatLength(bar.stock_length, d) << ',' << CsvField(bar.stock_label)
+          << ',' << k + 1 << ',' << FormatLength(p.length, d) << ',' << Real(p.angle1) << ','
+          << Real(p.angle2) << ',' << CsvField(p.label) << ',' << p.spec + 1 << ','
+          << FormatLength(bar.waste, d) << ',' << (bar.reusable ? "offcut" : "scrap") << '\n';
+    }
+  }
+}
+
+// ------------------------------------------------------------------ benchmark files
+
+namespace {
+
+// The whitespace-separated integers of each non-blank line.
+bool ReadNumberLines(std::istream& in, const std::string& name,
+                     std::vector<std::pair<int, std::vector<int64_t>>>& lines, InputError& error) {
+  if (!in) return SetError(error, name, 0, "", "cannot be read");
+  std::string text;
+  int n = 0;
+  while (std::getline(in, text)) {
+    ++n;
+    std::istringstream words(text);
+    std::vector<int64_t> values;
+    std::string w;
+    while (words >> w) {
+      int64_t v = 0;
+      std::string why;
+      if (!ParseInteger(w, v, why)) return SetError(error, name, n, "", why);
+      values.push_back(v);
+    }
+    if (!values.empty()) lines.emplace_back(n, std::move(values));
+  }
+  if (in.bad()) return SetError(error, name, 0, "", "cannot be read");
+  return true;
+}
+
+bool ReadBenchmark(std::istream& in, const std::string& name, bool csp, Problem& problem,
+                   InputError& error) {
+  std::vector<std::pair<int, std::vector<int64_t>>> lines;
+  if (!ReadNumberLines(in, name, lines, error)) return false;
+  const char* count_field = csp ? "m" : "n";
+  if (lines.size() < 2)
+    return SetError(error, name, lines.empty() ? 0 : lines[0].first, lines.empty() ? count_field : "capacity",
+                    "missing");
+  for (size_t k = 0; k < 2; ++k)
+    if (lines[k].second.size() != 1)
+      return SetError(error, name, lines[k].first, k == 0 ? count_field : "capacity", "expected one number");
+  const int64_t count = lines[0].second[0];
+  const int64_t capacity = lines[1].second[0];
+  if (count < 1) return SetError(error, name, lines[0].first, count_field, "must be at least 1");
+  if (capacity < 1) return SetError(error, name, lines[1].first, "capacity", "must be at least 1");
+  if (static_cast<int64_t>(lines.size()) - 2 != count)
+    return SetError(error, name, lines.back().first, count_field,
+                    "announces " + std::to_string(count) + " lines but the file has " +
+                        std::to_string(lines.size() - 2));
+  Problem p;
+  p.name = name;
+  p.pieces_file = p.stock_file = name;
+  int64_t pieces = 0;
+  for (size_t k = 2; k < lines.size(); ++k) {
+    const auto& [line, values] = lines[k];
+    if (values.size() != (csp ? 2u : 1u))
+      return SetError(error, name, line, csp ? "length demand" : "length",
+                      csp ? "expected a length and a demand" : "expected one length");
+    PieceSpec s;
+    s.line = line;
+    if (values[0] < 1) return SetError(error, name, line, "length", "must be positive");
+    s.length = static_cast<int32_t>(values[0]);
+    if (csp) {
+      if (values[1] < 1) return SetError(error, name, line, "demand", "must be at least 1");
+      if (values[1] > kMaxRecords)
+        return SetError(error, name, line, "demand", "must not exceed " + std::to_string(kMaxRecords));
+      s.quantity = static_cast<int32_t>(values[1]);
+    }
+    pieces += s.quantity;
+    if (pieces > kMaxRecords)
+      return SetError(error, name, line, csp ? "demand" : "length",
+                      "more than " + std::to_string(kMaxRecords) + " pieces in all");
+    p.pieces.push_back(std::move(s));
+  }
+  // Enough bars for the worst case: every piece on a bar of its own.
+  StockSpec bar;
+  bar.length = static_cast<int32_t>(capacity);
+  bar.quantity = static_cast<int32_t>(pieces);
+  bar.cost = static_cast<double>(capacity);
+  bar.line = lines[1].first;
+  p.stock.push_back(bar);
+  problem = std::move(p);
+  return true;
+}
+
+}  // namespace
+
+bool ReadBppInstance(std::istream& in, const std::string& name, Problem& problem, InputError& error) {
+  return ReadBenchmark(in, name, false, problem, error);
+}
+
+bool ReadCspInstance(std::istream& in, const std::string& name, Problem& problem, InputError& error) {
+  return ReadBenchmark(in, name, true, problem, error);
+}
+
+}  // namespace segra::io

@@ -1,0 +1,68 @@
+#include "fields.h"
+
+#include <cmath>
+
+#include "formats.h"
+
+namespace segra::io::fields {
+
+bool Length(std::string_view text, int decimals, int32_t& out, std::string& why) {
+  int64_t v = 0;
+  if (!ParseScaled(text, decimals, v, why)) return false;
+  if (v < 1) {
+    why = "must be positive, not " + std::string(text);
+    return false;
+  }
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+bool Quantity(std::string_view text, int32_t& out, std::string& why) {
+  int64_t v = 0;
+  if (!ParseInteger(text, v, why)) return false;
+  if (v < 1) {
+    why = "must be at least 1, not " + std::string(text);
+    return false;
+  }
+  if (v > kMaxRecords) {
+    why = "must not exceed " + std::to_string(kMaxRecords);
+    return false;
+  }
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+bool Angle(std::string_view text, double& out, std::string& why) {
+  double v = 0;
+  if (!ParseReal(text, v, why)) return false;
+  if (!(v > 1e-6 && v < 179.999999)) {
+    why = "must lie strictly between 0 and 180 degrees, not " + std::string(text);
+    return false;
+  }
+  out = v;
+  return true;
+}
+
+bool Group(std::string_view text, int32_t& out, std::string& why) {
+  int64_t v = 0;
+  if (!ParseInteger(text, v, why)) return false;
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+bool Value(std::string_view text, double& out, std::string& why) { return ParseReal(text, out, why); }
+
+bool Cost(std::string_view text, double& out, std::string& why) {
+  double v = 0;
+  if (!ParseReal(text, v, why)) return false;
+  if (v < 0) {
+    why = "must not be negative, not " + std::string(text);
+    return false;
+  }
+  out = v;
+  return true;
+}
+
+double DefaultCost(int32_t length, int decimals) { return length / std::pow(10.0, decimals); }
+
+}  // namespace segra::io::fields

@@ -1,0 +1,21 @@
+#pragma once
+// Checks of single fields shared by the CSV and JSON readers (not installed).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace segra::io::fields {
+
+// Each returns false with the reason when the text is not acceptable.
+bool Length(std::string_view text, int decimals, int32_t& out, std::string& why);  // >= 1
+bool Quantity(std::string_view text, int32_t& out, std::string& why);              // >= 1
+bool Angle(std::string_view text, double& out, std::string& why);                  // (0, 180)
+bool Group(std::string_view text, int32_t& out, std::string& why);
+bool Value(std::string_view text, double& out, std::string& why);  // finite
+bool Cost(std::string_view text, double& out, std::string& why);   // finite, >= 0
+
+// The default cost of a bar: its length in the user's unit.
+double DefaultCost(int32_t length, int decimals);
+
+}  // namespace segra::io::fields

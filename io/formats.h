@@ -1,0 +1,76 @@
+#pragma once
+// Readers and writers of the job and plan formats.
+//
+// Readers take a stream and the file name to put in messages. They never
+// throw: on bad input they return false and fill `error` with the file, the
+// line and the field. Every length is read as a decimal with at most
+// `decimals` digits after the point and scaled by 10^decimals to a whole
+// number of engine units; a length with more digits is an error.
+//
+// Cut-list and stock CSV: a header row, then one row per line of the list.
+// Columns in any order, names case-insensitive, unknown columns ignored,
+// separator ',' (or ';' or a tab, when the header uses it), double quotes
+// around fields that hold separators. Cut list: length (required), quantity
+// (default 1), angle1, angle2 (default 90), label, group (default 0), value
+// (default 0). Stock: length (required), quantity (default 1), cost (default
+// the length in the user's unit), group (default 0), label.
+//
+// Job JSON (the same lists and every setting), plan JSON and plan CSV: see
+// examples/README.md for the schemas. Benchmark files: "bpp" is n, capacity,
+// then one piece length a line; "csp" is m, capacity, then "length demand" a
+// line; both get as many stock bars of the capacity as there are pieces.
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plan.h"
+
+namespace segra::io {
+
+// Number parsing shared by the readers and the tool's options. All return
+// false with a reason ("is not a number", ...) instead of throwing.
+//
+// A decimal such as "12", "-3", "12.50": scaled by 10^decimals to a whole
+// number; more significant decimals than allowed, exponents, NaN or a value
+// beyond 32 bits are refused.
+bool ParseScaled(std::string_view text, int decimals, int64_t& value, std::string& why);
+// A whole number within 32 bits.
+bool ParseInteger(std::string_view text, int64_t& value, std::string& why);
+// A finite real number.
+bool ParseReal(std::string_view text, double& value, std::string& why);
+
+bool ReadCutListCsv(std::istream& in, const std::string& name, int decimals,
+                    std::vector<PieceSpec>& pieces, InputError& error);
+bool ReadStockCsv(std::istream& in, const std::string& name, int decimals,
+                  std::vector<StockSpec>& stock, InputError& error);
+
+// A whole job. `decimals_override` >= 0 replaces the file's own "decimals".
+bool ReadProblemJson(std::istream& in, const std::string& name, Problem& problem,
+                     InputError& error, int decimals_override = -1);
+
+bool ReadBppInstance(std::istream& in, const std::string& name, Problem& problem, InputError& error);
+bool ReadCspInstance(std::istream& in, const std::string& name, Problem& problem, InputError& error);
+
+// Writers of the job, read back by the readers above to the same problem.
+void WriteProblemJson(std::ostream& out, const Problem& problem);
+void WriteCutListCsv(std::ostream& out, const Problem& problem);
+void WriteStockCsv(std::ostream& out, const Problem& problem);
+
+// The plan for people: one block per kind of bar with its multiplicity, then
+// the offcuts and the totals.
+void WriteTextReport(std::ostream& out, const Plan& plan);
+
+// The plan for programs. WritePlanJson's output is read back by ReadPlanJson.
+inline constexpr int kPlanJsonVersion = 1;
+void WritePlanJson(std::ostream& out, const Plan& plan);
+bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputError& error);
+
+// One row per cut piece, in cutting order, for a spreadsheet or a label printer.
+void WritePlanCsv(std::ostream& out, const Plan& plan);
+
+// The cutting diagram (LayoutDiagram) as a standalone SVG document.
+void WritePlanSvg(std::ostream& out, const Plan& plan);
+
+}  // namespace segra::io

@@ -1,0 +1,641 @@
+// The job file and the plan file in JSON.
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <set>
+
+#include "fields.h"
+#include "formats.h"
+
+namespace segra::io {
+
+using nlohmann::json;
+
+namespace {
+
+// Counts the line breaks the parser has consumed, so that each key can be
+// given the line it stands on.
+class LineCountingIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  LineCountingIterator() = default;
+  LineCountingIterator(const char* p, int* line) : p_(p), line_(line) {}
+  reference operator*() const { return *p_; }
+  LineCountingIterator& operator++() {
+    if (*p_ == '\n') ++*line_;
+    ++p_;
+    return *this;
+  }
+  LineCountingIterator operator++(int) {
+    LineCountingIterator old = *this;
+    ++*this;
+    return old;
+  }
+  bool operator==(const LineCountingIterator& o) const { return p_ == o.p_; }
+  bool operator!=(const LineCountingIterator& o) const { return p_ != o.p_; }
+
+ private:
+  const char* p_ = nullptr;
+  int* line_ = nullptr;
+};
+
+// A parsed document with the line of every key and array element, by JSON
+// pointer ("/pieces/3/length").
+struct Document {
+  json root;
+  std::map<std::string, int> lines;
+  int Line(const std::string& pointer) const {
+    const auto it = lines.find(pointer);
+    return it == lines.end() ? 0 : it->second;
+  }
+};
+
+bool SetError(InputError& error, const std::string& file, int line, const std::string& field,
+              const std::string& message) {
+  error = InputError{file, line, field, message};
+  return false;
+}
+
+std::string EscapeKey(const std::string& key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~') out += "~0";
+    else if (c == '/') out += "~1";
+    else out += c;
+  }
+  return out;
+}
+
+bool Parse(std::istream& in, const std::string& name, Document& doc, InputError& error) {
+  if (!in) return SetError(error, name, 0, "", "cannot be read");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return SetError(error, name, 0, "", "cannot be read");
+  int line = 1;
+  struct Frame {
+    bool array;
+    long index;
+    std::string key;
+  };
+  std::vector<Frame> stack;
+  auto path = [&stack]() {
+    std::string p;
+    for (const Frame& f : stack) {
+      p += '/';
+      p += f.array ? std::to_string(f.index) : EscapeKey(f.key);
+    }
+    return p;
+  };
+  auto element = [&]() {
+    if (!stack.empty() && stack.back().array) ++stack.back().index;
+    if (!stack.empty()) doc.lines.emplace(path(), line);
+  };
+  json::parser_callback_t track = [&](int, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+      case json::parse_event_t::array_start:
+        element();
+        stack.push_back({event == json::parse_event_t::array_start, -1, ""});
+        break;
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        if (!stack.empty()) stack.pop_back();
+        break;
+      case json::parse_event_t::key:
+        if (!stack.empty()) {
+          stack.back().key = parsed.get<std::string>();
+          doc.lines[path()] = line;
+        }
+        break;
+      case json::parse_event_t::value:
+        if (!stack.empty() && stack.back().array) element();
+        break;
+    }
+    return true;
+  };
+  try {
+    doc.root = json::parse(LineCountingIterator(text.data(), &line),
+                           LineCountingIterator(text.data() + text.size(), &line), track);
+  } catch (const json::exception& e) {
+    // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..."
+    std::string what = e.what();
+    int at = 0;
+    if (const size_t l = what.find("at line "); l != std::string::npos) at = std::atoi(what.c_str() + l + 8);
+    if (const size_t c = what.find(": ", what.find("column")); c != std::string::npos) what = what.substr(c + 2);
+    return SetError(error, name, at, "", "invalid JSON: " + what);
+  }
+  return true;
+}
+
+// Reads the fields of one JSON object, checking that no unknown key is present.
+class ObjectReader {
+ public:
+  ObjectReader(const Document& doc, const std::string& name, InputError& error, const json& object,
+               std::string pointer, std::string field_prefix)
+      : doc_(doc), name_(name), error_(error), object_(object), pointer_(std::move(pointer)),
+        prefix_(std::move(field_prefix)) {}
+
+  bool IsObject() {
+    if (object_.is_object()) return true;
+    return SetError(error_, name_, doc_.Line(pointer_), Trimmed(prefix_), "must be an object");
+  }
+
+  bool OnlyKeys(const std::set<std::string>& known) {
+    for (const auto& item : object_.items())
+      if (!known.count(item.key())) return Fail(item.key(), "unknown key");
+    return true;
+  }
+
+  bool Has(const std::string& key) const { return object_.contains(key) && !object_[key].is_null(); }
+  const json& At(const std::string& key) const { return object_[key]; }
+  int Line(const std::string& key) const {
+    const int l = doc_.Line(pointer_ + "/" + EscapeKey(key));
+    return l ? l : doc_.Line(pointer_);
+  }
+  std::string Pointer(const std::string& key) const { return pointer_ + "/" + EscapeKey(key); }
+  std::string Field(const std::string& key) const { return prefix_ + key; }
+
+  ObjectReader Child(const std::string& key) const {
+    return ObjectReader(doc_, name_, error_, object_[key], Pointer(key), Field(key) + ".");
+  }
+  ObjectReader Element(size_t k) const {
+    const std::string base = Trimmed(prefix_);
+    return ObjectReader(doc_, name_, error_, object_[k], pointer_ + "/" + std::to_string(k),
+                        base + "[" + std::to_string(k) + "].");
+  }
+
+  bool Fail(const std::string& key, const std::string& message) {
+    return SetError(error_, name_, Line(key), Field(key), message);
+  }
+
+  // A number field read through its text, so that decimals are exact.
+  template <class T, class Check>
+  bool Number(const std::string& key, T& out, Check check) {
+    if (!Has(key)) return true;
+    const json& v = At(key);
+    if (!v.is_number()) return Fail(key, "must be a number");
+    std::string why;
+    if (!check(v.dump(), out, why)) return Fail(key, why);
+    return true;
+  }
+  bool String(const std::string& key, std::string& out) {
+    if (!Has(key)) return true;
+    if (!At(key).is_string()) return Fail(key, "must be a string");
+    out = At(key).get<std::string>();
+    return true;
+  }
+  bool Bool(const std::string& key, bool& out) {
+    if (!Has(key)) return true;
+    if (!At(key).is_boolean()) return Fail(key, "must be true or false");
+    out = At(key).get<bool>();
+    return true;
+  }
+
+ private:
+  static std::string Trimmed(const std::string& prefix) {
+    return prefix.empty() ? std::string() : prefix.substr(0, prefix.size() - 1);
+  }
+  const Document& doc_;
+  const std::string& name_;
+  InputError& error_;
+  const json& object_;
+  std::string pointer_;
+  std::string prefix_;
+};
+
+auto LengthCheck(int decimals) {
+  return [decimals](std::string_view t, int32_t& v, std::string& why) {
+    return fields::Length(t, decimals, v, why);
+  };
+}
+// A length setting that may be 0.
+auto SettingLength(int decimals) {
+  return [decimals](std::string_view t, int32_t& v, std::string& why) {
+    int64_t x = 0;
+    if (!ParseScaled(t, decimals, x, why)) return false;
+    if (x < 0) {
+      why = "must not be negative, not " + std::string(t);
+      return false;
+    }
+    v = static_cast<int32_t>(x);
+    return true;
+  };
+}
+bool IntCheck(std::string_view t, int32_t& v, std::string& why) { return fields::Group(t, v, why); }
+bool RealCheck(std::string_view t, double& v, std::string& why) { return ParseReal(t, v, why); }
+
+bool ReadSettings(ObjectReader& r, Settings& s, InputError& error, const std::string& name) {
+  if (!r.IsObject()) return false;
+  if (!r.OnlyKeys({"kerf", "profile_height", "seed", "effort", "objective", "max_pieces_per_bar",
+                   "forbidden_leftover", "joint_allowance", "tolerance", "mirrored", "reversed",
+                   "swapped", "length_search", "trim", "min_remnant", "decimals"}))
+    return false;
+  const auto len = SettingLength(s.decimals);
+  if (!r.Number("kerf", s.kerf, len) || !r.Number("profile_height", s.profile_height, len) ||
+      !r.Number("seed", s.seed, IntCheck) || !r.Number("effort", s.effort, IntCheck) ||
+      !r.Number("max_pieces_per_bar", s.max_pieces_per_bar, IntCheck) ||
+      !r.Number("tolerance", s.tolerance, RealCheck) || !r.Bool("mirrored", s.allow_mirrored) ||
+      !r.Bool("reversed", s.allow_reversed) || !r.Bool("swapped", s.allow_swapped) ||
+      !r.Number("trim", s.trim, len) || !r.Number("min_remnant", s.min_remnant, len))
+    return false;
+  // A joint allowance is a length, possibly fractional in engine units.
+  if (r.Has("joint_allowance")) {
+    double a = 0;
+    if (!r.Number("joint_allowance", a, RealCheck)) return false;
+    if (a < 0) return r.Fail("joint_allowance", "must not be negative");
+    s.joint_allowance = a * std::pow(10.0, s.decimals);
+  }
+  if (r.Has("objective")) {
+    const json& o = r.At("objective");
+    const std::string v = o.is_string() ? o.get<std::string>() : "";
+    if (v == "waste") s.objective = kLeastWaste;
+    else if (v == "cost") s.objective = kLeastCost;
+    else if (v == "value") s.objective = kMostValue;
+    else return r.Fail("objective", "must be \"waste\", \"cost\" or \"value\"");
+  }
+  if (s.effort < 1 || s.effort > 200) return r.Fail("effort", "must lie between 1 and 200");
+  if (s.max_pieces_per_bar < 0) return r.Fail("max_pieces_per_bar", "must not be negative");
+  if (s.tolerance < 0) return r.Fail("tolerance", "must not be negative");
+  if (r.Has("forbidden_leftover")) {
+    ObjectReader w = r.Child("forbidden_leftover");
+    if (!w.IsObject() || !w.OnlyKeys({"min", "max"}) || !w.Number("min", s.forbidden_leftover_min, len) ||
+        !w.Number("max", s.forbidden_leftover_max, len))
+      return false;
+    if (s.forbidden_leftover_min > s.forbidden_leftover_max) return w.Fail("max", "must not be below min");
+  }
+  if (r.Has("length_search")) {
+    ObjectReader w = r.Child("length_search");
+    if (!w.IsObject() || !w.OnlyKeys({"min", "max", "step"}) ||
+        !w.Number("min", s.length_search_min, LengthCheck(s.decimals)) ||
+        !w.Number("max", s.length_search_max, LengthCheck(s.decimals)) ||
+        !w.Number("step", s.length_search_step, LengthCheck(s.decimals)))
+      return false;
+    if (!w.Has("min") || !w.Has("max")) return w.Fail(w.Has("min") ? "max" : "min", "missing");
+    if (s.length_search_min > s.length_search_max) return w.Fail("max", "must not be below min");
+  }
+  (void)error;
+  (void)name;
+  return true;
+}
+
+template <class Spec, class ReadOne>
+bool ReadList(ObjectReader& top, const std::string& key, std::vector<Spec>& out, ReadOne read_one) {
+  if (!top.Has(key)) return top.Fail(key, "missing");
+  if (!top.At(key).is_array()) return top.Fail(key, "must be an array");
+  ObjectReader list = top.Child(key);
+  const size_t n = top.At(key).size();
+  if (n == 0) return top.Fail(key, "the list is empty");
+  for (size_t k = 0; k < n; ++k) {
+    ObjectReader item = list.Element(k);
+    Spec spec;
+    if (!read_one(item, spec)) return false;
+    out.push_back(std::move(spec));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadProblemJson(std::istream& in, const std::string& name, Problem& problem, InputError& error,
+                     int decimals_override) {
+  Document doc;
+  if (!Parse(in, name, doc, error)) return false;
+  ObjectReader top(doc, name, error, doc.root, "", "");
+  if (!top.IsObject()) return SetError(error, name, 1, "", "must hold a JSON object");
+  if (!top.OnlyKeys({"version", "name", "settings", "pieces", "stock"})) return false;
+  Problem p;
+  p.pieces_file = p.stock_file = p.settings_file = name;
+  if (top.Has("version")) {
+    int32_t v = 0;
+    if (!top.Number("version", v, IntCheck)) return false;
+    if (v != 1) return top.Fail("version", "version " + std::to_string(v) + " is not supported (1 is)");
+  }
+  if (!top.String("name", p.name)) return false;
+  Settings& s = p.settings;
+  if (top.Has("settings")) {
+    ObjectReader st = top.Child("settings");
+    if (!st.IsObject()) return false;
+    if (st.Has("decimals")) {
+      if (!st.Number("decimals", s.decimals, IntCheck)) return false;
+      if (s.decimals < 0 || s.decimals > 6) return st.Fail("decimals", "must lie between 0 and 6");
+    }
+    if (decimals_override >= 0) s.decimals = decimals_override;
+    if (!ReadSettings(st, s, error, name)) return false;
+  } else if (decimals_override >= 0) {
+    s.decimals = decimals_override;
+  }
+  const int d = s.decimals;
+  const bool searched = s.length_search_min > 0;
+  const bool pieces_ok = ReadList(top, "pieces", p.pieces, [&](ObjectReader& r, PieceSpec& spec) {
+    if (!r.IsObject()) return false;
+    if (!r.OnlyKeys({"length", "quantity", "angle1", "angle2", "label", "group", "value"})) return false;
+    spec.line = r.Line("length");
+    if (!r.Has("length")) return r.Fail("length", "missing");
+    return r.Number("length", spec.length, LengthCheck(d)) &&
+           r.Number("quantity", spec.quantity, fields::Quantity) &&
+           r.Number("angle1", spec.angle1, fields::Angle) &&
+           r.Number("angle2", spec.angle2, fields::Angle) && r.String("label", spec.label) &&
+           r.Number("group", spec.group, fields::Group) &&
+           r.Number("value", spec.value, fields::Value);
+  });
+  if (!pieces_ok) return false;
+  if (!searched || top.Has("stock")) {
+    const bool stock_ok = ReadList(top, "stock", p.stock, [&](ObjectReader& r, StockSpec& spec) {
+      if (!r.IsObject()) return false;
+      if (!r.OnlyKeys({"length", "quantity", "cost", "group", "label"})) return false;
+      spec.line = r.Line("length");
+      if (!r.Has("length")) return r.Fail("length", "missing");
+      if (!r.Number("length", spec.length, LengthCheck(d))) return false;
+      spec.cost = fields::DefaultCost(spec.length, d);
+      return r.Number("quantity", spec.quantity, fields::Quantity) &&
+             r.Number("cost", spec.cost, fields::Cost) && r.String("label", spec.label) &&
+             r.Number("group", spec.group, fields::Group);
+    });
+    if (!stock_ok) return false;
+  }
+  problem = std::move(p);
+  return true;
+}
+
+// ------------------------------------------------------------------ writers
+
+namespace {
+
+// A length in the user's unit as a JSON number that reads back exactly.
+json Length(double engine_units, int decimals) {
+  const std::string text = FormatLength(engine_units, decimals);
+  return json::parse(text);
+}
+
+}  // namespace
+
+void WriteProblemJson(std::ostream& out, const Problem& problem) {
+  const Settings& s = problem.settings;
+  const int d = s.decimals;
+  json settings = {
+      {"decimals", d},
+      {"kerf", Length(s.kerf, d)},
+      {"profile_height", Length(s.profile_height, d)},
+      {"seed", s.seed},
+      {"effort", s.effort},
+      {"objective", s.objective == kLeastCost ? "cost" : s.objective == kMostValue ? "value" : "waste"},
+      {"max_pieces_per_bar", s.max_pieces_per_bar},
+      {"forbidden_leftover",
+       {{"min", Length(s.forbidden_leftover_min, d)}, {"max", Length(s.forbidden_leftover_max, d)}}},
+      {"joint_allowance", s.joint_allowance / std::pow(10.0, d)},
+      {"tolerance", s.tolerance},
+      {"mirrored", s.allow_mirrored},
+      {"reversed", s.allow_reversed},
+      {"swapped", s.allow_swapped},
+      {"trim", Length(s.trim, d)},
+      {"min_remnant", Length(s.min_remnant, d)},
+  };
+  if (s.length_search_min > 0)
+    settings["length_search"] = {{"min", Length(s.length_search_min, d)},
+                                 {"max", Length(s.length_search_max, d)},
+                                 {"step", Length(s.length_search_step, d)}};
+  json pieces = json::array();
+  for (const PieceSpec& p : problem.pieces)
+    pieces.push_back({{"length", Length(p.length, d)},
+                      {"quantity", p.quantity},
+                      {"angle1", p.angle1},
+                      {"angle2", p.angle2},
+                      {"label", p.label},
+                      {"group", p.group},
+                      {"value", p.value}});
+  json stock = json::array();
+  for (const StockSpec& t : problem.stock)
+    stock.push_back({{"length", Length(t.length, d)},
+                     {"quantity", t.quantity},
+                     {"cost", t.cost},
+                     {"group", t.group},
+                     {"label", t.label}});
+  json doc = {{"version", 1}, {"name", problem.name}, {"settings", settings}, {"pieces", pieces}};
+  if (!stock.empty()) doc["stock"] = stock;
+  out << doc.dump(2) << '\n';
+}
+
+void WritePlanJson(std::ostream& out, const Plan& plan) {
+  const int d = plan.decimals;
+  json bars = json::array();
+  for (size_t b = 0; b < plan.bars.size(); ++b) {
+    const PlanBar& bar = plan.bars[b];
+    json pieces = json::array();
+    for (const PlacedPiece& p : bar.pieces)
+      pieces.push_back({{"line", p.spec + 1},
+                        {"record", p.record},
+                        {"label", p.label},
+                        {"length", Length(p.length, d)},
+                        {"angle1", p.angle1},
+                        {"angle2", p.angle2},
+                        {"mirrored", p.mirrored},
+                        {"reversed", p.reversed},
+                        {"swapped", p.swapped},
+                        {"position", Length(p.position, d)}});
+    bars.push_back({{"number", b + 1},
+                    {"stock", {{"line", bar.spec + 1},
+                               {"record", bar.record},
+                               {"label", bar.stock_label},
+                               {"length", Length(bar.stock_length, d)},
+                               {"group", bar.stock_group},
+                               {"cost", bar.cost}}},
+                    {"pieces", pieces},
+                    {"pieces_length", Length(bar.parts_length, d)},
+                    {"kerf", Length(bar.kerf, d)},
+                    {"overlap", Length(bar.overlap, d)},
+                    {"allowance", Length(bar.allowance, d)},
+                    {"waste", Length(bar.waste, d)},
+                    {"leftover", bar.reusable ? "offcut" : "scrap"}});
+  }
+  json unplaced = json::array();
+  for (const UnplacedPiece& u : plan.unplaced)
+    unplaced.push_back({{"line", u.spec + 1},
+                        {"record", u.record},
+                        {"label", u.label},
+                        {"length", Length(u.length, d)},
+                        {"angle1", u.angle1},
+                        {"angle2", u.angle2}});
+  json stats = json::array();
+  for (const StrategyStat& st : plan.strategies)
+    stats.push_back({{"number", st.number},
+                     {"name", st.name},
+                     {"placed_length", Length(st.placed_length, d)},
+                     {"used_length", Length(st.used_length, d)},
+                     {"seconds", st.seconds},
+                     {"total_waste", Length(st.total_waste, d)},
+                     {"total_cost", st.total_cost}});
+  json doc = {
+      {"format", "segra-plan"},
+      {"version", kPlanJsonVersion},
+      {"name", plan.name},
+      {"units", {{"decimals", d}}},
+      {"settings",
+       {{"kerf", Length(plan.kerf, d)},
+        {"profile_height", Length(plan.profile_height, d)},
+        {"trim", Length(plan.trim, d)},
+        {"min_remnant", Length(plan.min_remnant, d)}}},
+      {"bars", bars},
+      {"unplaced", unplaced},
+      {"totals",
+       {{"bars", plan.bars.size()},
+        {"pieces_placed", plan.pieces_placed},
+        {"pieces_unplaced", plan.unplaced.size()},
+        {"stock_used", Length(double(plan.stock_used), d)},
+        {"pieces_length", Length(double(plan.parts_length), d)},
+        {"waste", Length(plan.total_waste, d)},
+        {"waste_percent", plan.waste_percent},
+        {"offcuts", Length(plan.offcut_length, d)},
+        {"scrap", Length(plan.scrap_length, d)},
+        {"trim", Length(plan.trim_length, d)},
+        {"kerf", Length(plan.total_kerf, d)},
+        {"cost", plan.total_cost},
+        {"value", plan.total_value}}},
+      {"strategy",
+       {{"best", plan.best_strategy}, {"name", plan.best_strategy_name}, {"statistics", stats}}},
+  };
+  out << doc.dump(2) << '\n';
+}
+
+// ------------------------------------------------------------------ plan reader
+
+namespace {
+
+bool RealField(ObjectReader& r, const std::string& key, double& out) {
+  if (!r.Has(key)) return r.Fail(key, "missing");
+  return r.Number(key, out, RealCheck);
+}
+
+// A length written by WritePlanJson back in engine units.
+bool LengthField(ObjectReader& r, const std::string& key, int decimals, double& out) {
+  double v = 0;
+  if (!RealField(r, key, v)) return false;
+  out = std::round(v * std::pow(10.0, decimals + 1)) / 10.0;
+  return true;
+}
+
+bool IntLength(ObjectReader& r, const std::string& key, int decimals, int32_t& out) {
+  if (!r.Has(key)) return r.Fail(key, "missing");
+  return r.Number(key, out, [decimals](std::string_view t, int32_t& v, std::string& why) {
+    int64_t x = 0;
+    if (!ParseScaled(t, decimals, x, why)) return false;
+    v = static_cast<int32_t>(x);
+    return true;
+  });
+}
+
+bool IntField(ObjectReader& r, const std::string& key, int32_t& out) {
+  if (!r.Has(key)) return r.Fail(key, "missing");
+  return r.Number(key, out, IntCheck);
+}
+
+}  // namespace
+
+bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputError& error) {
+  Document doc;
+  if (!Parse(in, name, doc, error)) return false;
+  ObjectReader top(doc, name, error, doc.root, "", "");
+  if (!top.IsObject()) return SetError(error, name, 1, "", "must hold a JSON object");
+  std::string format;
+  if (!top.String("format", format)) return false;
+  if (format != "segra-plan") return top.Fail("format", "not a plan file");
+  int32_t version = 0;
+  if (!IntField(top, "version", version)) return false;
+  if (version != kPlanJsonVersion) return top.Fail("version", "version " + std::to_string(version) + " is not supported");
+  Plan p;
+  if (!top.String("name", p.name)) return false;
+  ObjectReader units = top.Child("units");
+  int32_t d = 0;
+  if (!units.IsObject() || !IntField(units, "decimals", d)) return false;
+  if (d < 0 || d > 6) return units.Fail("decimals", "must lie between 0 and 6");
+  p.decimals = d;
+  ObjectReader st = top.Child("settings");
+  if (!st.IsObject() || !IntLength(st, "kerf", d, p.kerf) ||
+      !IntLength(st, "profile_height", d, p.profile_height) || !IntLength(st, "trim", d, p.trim) ||
+      !IntLength(st, "min_remnant", d, p.min_remnant))
+    return false;
+  auto list = [&](const std::string& key, auto read_one) {
+    if (!top.Has(key) || !top.At(key).is_array()) return top.Fail(key, "must be an array");
+    ObjectReader items = top.Child(key);
+    for (size_t k = 0; k < top.At(key).size(); ++k) {
+      ObjectReader item = items.Element(k);
+      if (!item.IsObject() || !read_one(item)) return false;
+    }
+    return true;
+  };
+  const bool bars_ok = list("bars", [&](ObjectReader& r) {
+    PlanBar bar;
+    ObjectReader stock = r.Child("stock");
+    int32_t line = 0;
+    if (!stock.IsObject() || !IntField(stock, "line", line) || !IntField(stock, "record", bar.record) ||
+        !stock.String("label", bar.stock_label) || !IntLength(stock, "length", d, bar.stock_length) ||
+        !IntField(stock, "group", bar.stock_group) || !RealField(stock, "cost", bar.cost))
+      return false;
+    bar.spec = line - 1;
+    if (!r.Has("pieces") || !r.At("pieces").is_array()) return r.Fail("pieces", "must be an array");
+    ObjectReader pieces = r.Child("pieces");
+    for (size_t k = 0; k < r.At("pieces").size(); ++k) {
+      ObjectReader q = pieces.Element(k);
+      PlacedPiece pp;
+      if (!q.IsObject() || !IntField(q, "line", line) || !IntField(q, "record", pp.record) ||
+          !q.String("label", pp.label) || !IntLength(q, "length", d, pp.length) ||
+          !RealField(q, "angle1", pp.angle1) || !RealField(q, "angle2", pp.angle2) ||
+          !q.Bool("mirrored", pp.mirrored) || !q.Bool("reversed", pp.reversed) ||
+          !q.Bool("swapped", pp.swapped) || !LengthField(q, "position", d, pp.position))
+        return false;
+      pp.spec = line - 1;
+      bar.parts_length += pp.length;
+      bar.pieces.push_back(std::move(pp));
+    }
+    std::string leftover;
+    if (!LengthField(r, "kerf", d, bar.kerf) || !LengthField(r, "overlap", d, bar.overlap) ||
+        !LengthField(r, "allowance", d, bar.allowance) || !LengthField(r, "waste", d, bar.waste) ||
+        !r.String("leftover", leftover))
+      return false;
+    if (leftover != "offcut" && leftover != "scrap") return r.Fail("leftover", "must be offcut or scrap");
+    bar.reusable = leftover == "offcut";
+    p.bars.push_back(std::move(bar));
+    return true;
+  });
+  if (!bars_ok) return false;
+  const bool unplaced_ok = list("unplaced", [&](ObjectReader& r) {
+    UnplacedPiece u;
+    int32_t line = 0;
+    if (!IntField(r, "line", line) || !IntField(r, "record", u.record) || !r.String("label", u.label) ||
+        !IntLength(r, "length", d, u.length) || !RealField(r, "angle1", u.angle1) ||
+        !RealField(r, "angle2", u.angle2))
+      return false;
+    u.spec = line - 1;
+    p.unplaced.push_back(std::move(u));
+    return true;
+  });
+  if (!unplaced_ok) return false;
+  // Totals follow from the bars; recompute rather than trust the file.
+  for (const PlanBar& bar : p.bars) {
+    p.stock_used += bar.stock_length;
+    p.parts_length += bar.parts_length;
+    p.total_waste += bar.waste;
+    (bar.reusable ? p.offcut_length : p.scrap_length) += bar.waste;
+    p.trim_length += p.trim;
+    p.total_kerf += bar.kerf;
+    p.total_cost += bar.cost;
+    p.pieces_placed += static_cast<int32_t>(bar.pieces.size());
+  }
+  p.waste_percent = p.stock_used > 0 ? p.total_waste / double(p.stock_used) * 100.0 : 0.0;
+  if (top.Has("strategy")) {
+    ObjectReader s = top.Child("strategy");
+    if (!s.IsObject() || !IntField(s, "best", p.best_strategy) || !s.String("name", p.best_strategy_name))
+      return false;
+  }
+  plan = std::move(p);
+  return true;
+}
+
+}  // namespace segra::io

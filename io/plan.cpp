@@ -1,0 +1,449 @@
+#include "plan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <tuple>
+
+#include "angles.h"
+#include "compare.h"
+#include "segra.h"
+
+namespace segra::io {
+
+namespace {
+
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+bool AngleOk(double a) { return std::isfinite(a) && a > 1e-6 && a < 179.999999; }
+
+struct Fault {
+  InputError& error;
+  bool Set(const std::string& file, int line, const std::string& field, const std::string& message) {
+    error = InputError{file, line, field, message};
+    return false;
+  }
+};
+
+}  // namespace
+
+std::string InputError::Describe() const {
+  std::string out;
+  if (!file.empty()) out += file;
+  if (line > 0) out += (out.empty() ? "line " : ":") + std::to_string(line);
+  if (!out.empty()) out += ": ";
+  if (!field.empty()) out += field + ": ";
+  return out + message;
+}
+
+bool ValidateProblem(const Problem& problem, InputError& error) {
+  Fault fault{error};
+  const Settings& s = problem.settings;
+  const std::string& sf = problem.settings_file;
+  if (s.decimals < 0 || s.decimals > 6) return fault.Set(sf, 0, "decimals", "must lie between 0 and 6");
+  if (s.kerf < 0) return fault.Set(sf, 0, "kerf", "must not be negative");
+  if (s.profile_height < 0) return fault.Set(sf, 0, "profile_height", "must not be negative");
+  if (s.effort < 1 || s.effort > 200) return fault.Set(sf, 0, "effort", "must lie between 1 and 200");
+  if (s.objective < 0 || s.objective > 2) return fault.Set(sf, 0, "objective", "must be waste, cost or value");
+  if (s.max_pieces_per_bar < 0) return fault.Set(sf, 0, "max_pieces_per_bar", "must not be negative");
+  if (s.forbidden_leftover_min < 0 || s.forbidden_leftover_min > s.forbidden_leftover_max)
+    return fault.Set(sf, 0, "forbidden_leftover", "needs 0 <= min <= max");
+  if (!std::isfinite(s.joint_allowance) || s.joint_allowance < 0)
+    return fault.Set(sf, 0, "joint_allowance", "must be a number not below 0");
+  if (!std::isfinite(s.tolerance) || s.tolerance < 0)
+    return fault.Set(sf, 0, "tolerance", "must be a number not below 0");
+  if (s.trim < 0) return fault.Set(sf, 0, "trim", "must not be negative");
+  if (s.min_remnant < 0) return fault.Set(sf, 0, "min_remnant", "must not be negative");
+  const bool search = s.length_search_min != 0 || s.length_search_max != 0;
+  if (search) {
+    if (s.length_search_min < 1 || s.length_search_min > s.length_search_max)
+      return fault.Set(sf, 0, "length_search", "needs 1 <= min <= max");
+    if (s.length_search_step < 1) return fault.Set(sf, 0, "length_search", "step must be at least 1");
+    if (s.length_search_min <= s.trim)
+      return fault.Set(sf, 0, "length_search", "min must be longer than the trim");
+  }
+
+  const std::string& pf = problem.pieces_file;
+  if (problem.pieces.empty()) return fault.Set(pf, 0, "", "the cut list is empty");
+  int64_t records = 0;
+  int64_t total = 0;
+  for (const PieceSpec& p : problem.pieces) {
+    if (p.length < 1) return fault.Set(pf, p.line, "length", "must be at least 1");
+    if (p.quantity < 1) return fault.Set(pf, p.line, "quantity", "must be at least 1");
+    if (!AngleOk(p.angle1)) return fault.Set(pf, p.line, "angle1", "must lie strictly between 0 and 180");
+    if (!AngleOk(p.angle2)) return fault.Set(pf, p.line, "angle2", "must lie strictly between 0 and 180");
+    if (!std::isfinite(p.value)) return fault.Set(pf, p.line, "value", "must be a finite number");
+    records += p.quantity;
+    total += int64_t{p.length} * p.quantity;
+    if (records > kMaxRecords)
+      return fault.Set(pf, p.line, "quantity",
+                       "more than " + std::to_string(kMaxRecords) + " pieces in all");
+    if (total > kInt32Max)
+      return fault.Set(pf, p.line, "length", "the pieces' total length exceeds " + std::to_string(kInt32Max));
+  }
+  if (search) {
+    // Every piece may end up on its own bar of the longest candidate length.
+    if (records * int64_t{s.length_search_max - s.trim} > kInt32Max)
+      return fault.Set(sf, 0, "length_search", "pieces x max length exceeds " + std::to_string(kInt32Max));
+    return true;  // the stock list is replaced by the searched lengths
+  }
+
+  const std::string& tf = problem.stock_file;
+  if (problem.stock.empty()) return fault.Set(tf, 0, "", "the stock list is empty");
+  records = 0;
+  total = 0;
+  for (const StockSpec& t : problem.stock) {
+    if (t.length < 1) return fault.Set(tf, t.line, "length", "must be at least 1");
+    if (t.length <= s.trim)
+      return fault.Set(tf, t.line, "length", "must be longer than the trim of " + std::to_string(s.trim));
+    if (t.quantity < 1) return fault.Set(tf, t.line, "quantity", "must be at least 1");
+    if (!std::isfinite(t.cost) || t.cost < 0) return fault.Set(tf, t.line, "cost", "must be a number not below 0");
+    records += t.quantity;
+    total += int64_t{t.length - s.trim} * t.quantity;
+    if (records > kMaxRecords)
+      return fault.Set(tf, t.line, "quantity", "more than " + std::to_string(kMaxRecords) + " bars in all");
+    if (total > kInt32Max)
+      return fault.Set(tf, t.line, "length", "the bars' total length exceeds " + std::to_string(kInt32Max));
+  }
+  return true;
+}
+
+void LoadProblem(TSegra& engine, const Problem& problem) {
+  const Settings& s = problem.settings;
+  int32_t pieces = 0;
+  for (const PieceSpec& p : problem.pieces) pieces += p.quantity;
+  int32_t bars = 0;
+  for (const StockSpec& t : problem.stock) bars += t.quantity;
+
+  engine.SetPartCount(pieces);
+  int32_t r = 0;
+  for (const PieceSpec& p : problem.pieces) {
+    for (int32_t q = 0; q < p.quantity; ++q, ++r) {
+      engine.SetPart(r, p.length, p.angle1, p.angle2, r);
+      engine.SetPartGroup(r, p.group);
+      engine.SetPartValue(r, p.value);
+    }
+  }
+  engine.SetStockCount(bars);
+  r = 0;
+  for (const StockSpec& t : problem.stock) {
+    for (int32_t q = 0; q < t.quantity; ++q, ++r) {
+      engine.SetStock(r, t.length - s.trim, r);
+      engine.SetStockGroup(r, t.group);
+      engine.SetStockCost(r, t.cost);
+    }
+  }
+  engine.SetSawWidth(s.kerf);
+  engine.SetProfileHeight(s.profile_height);
+  engine.SetSeed(s.seed);
+  engine.SetEffortLevel(s.effort);
+  engine.SetObjective(s.objective);
+  engine.SetMaxPartsPerBar(s.max_pieces_per_bar);
+  engine.SetForbiddenLeftover(s.forbidden_leftover_min, s.forbidden_leftover_max);
+  engine.SetJointAllowance(s.joint_allowance);
+  engine.SetTolerance(s.tolerance);
+  engine.SetOrientations(s.allow_mirrored ? 1 : 0, s.allow_reversed ? 1 : 0, s.allow_swapped ? 1 : 0);
+  if (s.length_search_min > 0)
+    engine.SetLengthSearch(s.length_search_min - s.trim, s.length_search_max - s.trim, s.length_search_step);
+}
+
+namespace {
+
+// Record index -> line of the list it was expanded from.
+template <class Spec>
+std::vector<int32_t> RecordSpecs(const std::vector<Spec>& specs) {
+  std::vector<int32_t> out;
+  for (size_t i = 0; i < specs.size(); ++i)
+    out.insert(out.end(), static_cast<size_t>(std::max(specs[i].quantity, 0)), static_cast<int32_t>(i));
+  return out;
+}
+
+// Lays the pieces along the bar the way the engine's fill measures them, so
+// positions, kerfs and overlaps agree with the leftover the engine reports.
+void LayBar(PlanBar& bar, const Settings& s, int32_t engine_length) {
+  const double eps = s.tolerance;
+  // The fixed-orientation variants only overlap cuts that nest.
+  const bool fixed_rule = !s.allow_mirrored && !(s.allow_reversed && s.allow_swapped);
+  double used = 0.0;
+  for (size_t i = 0; i < bar.pieces.size(); ++i) {
+    PlacedPiece& p = bar.pieces[i];
+    if (i == 0) {
+      p.position = s.trim;
+      used = p.length;
+      continue;
+    }
+    const double l = bar.pieces[i - 1].angle2;
+    const double t = AcuteAngle(l);
+    const double j = p.angle1;
+    const double g = AcuteAngle(j);
+    const bool nests = (l > 90.0 && j < 90.0) || (l < 90.0 && j > 90.0);
+    double saw = 0.0;
+    double overlap = 0.0;
+    double allowance = 0.0;
+    if (fixed_rule) {
+      allowance = SameValue(l + j, 180.0, eps) ? 0.0 : s.joint_allowance;
+      if (nests) {
+        const double m = std::max(g, t);
+        overlap = SameValue(m, 90.0, eps) ? 0.0 : s.profile_height / std::tan(DegToRad(m));
+        saw = s.kerf / std::cos(DegToRad(90.0 - t));
+      } else {
+        saw = s.kerf;
+      }
+    } else {
+      saw = s.kerf / std::cos(DegToRad(90.0 - t));
+      allowance = (SameValue(g, t, eps) || SameValue(g, 90.0 - t, eps)) ? 0.0 : s.joint_allowance;
+      const double m = std::max(g, t);
+      overlap = SameValue(m, 90.0, eps) ? 0.0 : s.profile_height / std::tan(DegToRad(m));
+    }
+    p.kerf_before = saw;
+    p.overlap_before = overlap;
+    p.allowance_before = allowance;
+    p.position = s.trim + used + saw - overlap + allowance;
+    used += p.length + saw - overlap + allowance;
+    bar.kerf += saw;
+    bar.overlap += overlap;
+    bar.allowance += allowance;
+  }
+  if (!bar.pieces.empty()) bar.kerf += std::clamp(engine_length - used, 0.0, double(s.kerf));
+}
+
+struct SolveContext {
+  const Problem* problem = nullptr;
+  TSegra* engine = nullptr;
+  Plan plan;
+  const ProgressCallback* progress = nullptr;
+  ProgressEvent event;
+  std::chrono::steady_clock::time_point start;
+  double seen_seconds[kStrategySlots];
+  bool finished = false;
+};
+
+void Report(SolveContext& c, ProgressEvent::Kind kind) {
+  c.event.kind = kind;
+  c.event.elapsed_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - c.start).count();
+  (*c.progress)(c.event);
+}
+
+void OnStrategy(void* data) {
+  auto& c = *static_cast<SolveContext*>(data);
+  ++c.event.strategies_started;
+  // A strategy's slot changes once it has run, so the changed slot names the
+  // strategy that finished last.
+  for (int k = 0; k < kStrategySlots; ++k) {
+    if (c.engine->strategy_stats[k].seconds != c.seen_seconds[k]) {
+      c.seen_seconds[k] = c.engine->strategy_stats[k].seconds;
+      c.event.last_finished = k;
+      c.event.last_finished_name = StrategyName(k);
+    }
+  }
+  Report(c, ProgressEvent::kStrategy);
+}
+
+void OnBar(void* data) {
+  auto& c = *static_cast<SolveContext*>(data);
+  ++c.event.bars_built;
+  Report(c, ProgressEvent::kBar);
+}
+
+void OnFinished(void* data) {
+  auto& c = *static_cast<SolveContext*>(data);
+  c.plan = ReadPlan(*c.engine, *c.problem);
+  c.finished = true;
+}
+
+}  // namespace
+
+Plan ReadPlan(TSegra& engine, const Problem& problem) {
+  const Settings& s = problem.settings;
+  Plan plan;
+  plan.name = problem.name;
+  plan.decimals = s.decimals;
+  plan.trim = s.trim;
+  plan.min_remnant = s.min_remnant;
+  plan.kerf = s.kerf;
+  plan.profile_height = s.profile_height;
+
+  const std::vector<int32_t> piece_spec = RecordSpecs(problem.pieces);
+  const std::vector<int32_t> stock_spec = RecordSpecs(problem.stock);
+  const bool searched = s.length_search_min > 0;
+  int piece_count = 0;
+  engine.GetPartCount(piece_count);
+  std::vector<char> placed(static_cast<size_t>(std::max(piece_count, 0)), 0);
+
+  auto piece_of = [&](int32_t record, int32_t& spec, int32_t& length, double& a1, double& a2,
+                      std::string& label) {
+    int id = 0;
+    engine.GetPart(record, length, a1, a2, id);
+    spec = record < static_cast<int32_t>(piece_spec.size()) ? piece_spec[static_cast<size_t>(record)] : -1;
+    if (spec >= 0) label = problem.pieces[static_cast<size_t>(spec)].label;
+  };
+
+  int bar_count = 0;
+  engine.GetBarCount(bar_count);
+  for (int b = 0; b < bar_count; ++b) {
+    PlanBar bar;
+    int count = 0, stock_index = -1, stock_id = -1;
+    engine.GetBarPartCount(b, count, stock_index, stock_id);
+    double waste = 0.0;
+    engine.GetBarWaste(b, waste, stock_index, stock_id);
+    int engine_length = 0, id = 0;
+    engine.GetStock(stock_index, engine_length, id);
+    bar.record = stock_index;
+    bar.stock_length = engine_length + s.trim;
+    bar.waste = waste;
+    if (!searched && stock_index >= 0 && stock_index < static_cast<int32_t>(stock_spec.size())) {
+      bar.spec = stock_spec[static_cast<size_t>(stock_index)];
+      const StockSpec& t = problem.stock[static_cast<size_t>(bar.spec)];
+      bar.stock_label = t.label;
+      bar.stock_group = t.group;
+      bar.cost = t.cost;
+    } else {
+      bar.stock_label = "searched length";
+    }
+    for (int pos = 0; pos < count; ++pos) {
+      int si = 0, pi = -1, m = 0, r = 0, w = 0, sid = 0, pid = 0;
+      engine.GetBarPart(b, pos, si, pi, m, r, w, sid, pid);
+      if (pi < 0 || pi >= piece_count) continue;
+      PlacedPiece p;
+      p.record = pi;
+      double a1 = 90.0, a2 = 90.0;
+      piece_of(pi, p.spec, p.length, a1, a2, p.label);
+      part1d raw;
+      raw.angle1 = a1;
+      raw.angle2 = a2;
+      PartPlacement how;
+      how.mirrored = static_cast<uint8_t>(m);
+      how.reversed = static_cast<uint8_t>(r);
+      how.swapped = static_cast<uint8_t>(w);
+      EffectiveAngles(raw, how, p.angle1, p.angle2);
+      p.mirrored = m != 0;
+      p.reversed = r != 0;
+      p.swapped = w != 0;
+      bar.parts_length += p.length;
+      placed[static_cast<size_t>(pi)] = 1;
+      bar.pieces.push_back(std::move(p));
+    }
+    LayBar(bar, s, engine_length);
+    bar.reusable = s.min_remnant > 0 && waste >= s.min_remnant;
+    plan.stock_used += bar.stock_length;
+    plan.parts_length += bar.parts_length;
+    plan.total_waste += waste;
+    (bar.reusable ? plan.offcut_length : plan.scrap_length) += waste;
+    plan.trim_length += s.trim;
+    plan.total_kerf += bar.kerf;
+    plan.total_cost += bar.cost;
+    plan.pieces_placed += static_cast<int32_t>(bar.pieces.size());
+    for (const PlacedPiece& p : bar.pieces)
+      if (p.spec >= 0) plan.total_value += problem.pieces[static_cast<size_t>(p.spec)].value;
+    plan.bars.push_back(std::move(bar));
+  }
+  plan.waste_percent = plan.stock_used > 0 ? plan.total_waste / double(plan.stock_used) * 100.0 : 0.0;
+
+  for (int i = 0; i < piece_count; ++i) {
+    if (placed[static_cast<size_t>(i)]) continue;
+    UnplacedPiece u;
+    u.record = i;
+    piece_of(i, u.spec, u.length, u.angle1, u.angle2, u.label);
+    plan.unplaced.push_back(std::move(u));
+  }
+
+  plan.best_strategy = engine.best_strategy;
+  if (engine.best_strategy >= 0) plan.best_strategy_name = StrategyName(engine.best_strategy);
+  for (int k = 0; k < kStrategySlots; ++k) {
+    const TStrategyStats& st = engine.strategy_stats[k];
+    if (st.placed_length == -1 && st.seconds < 0) continue;
+    plan.strategies.push_back(
+        {k, StrategyName(k), st.placed_length, st.used_length, st.seconds, st.total_waste, st.total_cost});
+  }
+  return plan;
+}
+
+Plan Solve(const Problem& problem, const ProgressCallback& progress) {
+  TSegra engine;
+  LoadProblem(engine, problem);
+  SolveContext c;
+  c.problem = &problem;
+  c.engine = &engine;
+  c.progress = &progress;
+  c.start = std::chrono::steady_clock::now();
+  for (int k = 0; k < kStrategySlots; ++k) c.seen_seconds[k] = -1.0;
+  engine.OnFinish = {&OnFinished, &c};
+  if (progress) {
+    engine.OnNewStrategy = {&OnStrategy, &c};
+    engine.OnNewBar = {&OnBar, &c};
+  }
+  engine.Optimize();
+  // Every run raises OnFinish; should one not, report every piece unplaced
+  // rather than an empty job.
+  if (!c.finished) c.plan = ReadPlan(engine, problem);
+  return std::move(c.plan);
+}
+
+std::string StrategyName(int number) {
+  switch (number) {
+    case 0: return "FillSingleLength, exact fill limited";
+    case 2: return "FillSingleLength, exact fill off";
+    case 4: return "FillSingleLengthQuick";
+    case 7: return "FillBestLength on K0";
+    case 8: return "FillBestLength on K1";
+    case 10: return "FillBestLength on K1, exact fill off";
+    case 11: return "FillStockInOrder on K0";
+    case 12: return "FillStockInOrder on K1";
+    case 13: return "FillStockInOrder on K2";
+    case 14: return "FillStockInOrder on K3";
+    case 16: return "LP column generation";
+    case 17: return "PermutationSearch";
+    case 18: return "FirstFit on K0";
+    case 19: return "FirstFit on K1";
+    case 22: return "BestFitWindow";
+    case 23: return "FirstFitConsolidate";
+    case 25: return "ResequenceBars";
+    default: return "strategy " + std::to_string(number);
+  }
+}
+
+std::string FormatLength(double engine_units, int decimals) {
+  decimals = std::clamp(decimals, 0, 9);
+  const double scale = std::pow(10.0, decimals);
+  const bool whole = std::fabs(engine_units - std::round(engine_units)) < 1e-9;
+  const int digits = whole ? decimals : decimals + 1;
+  double v = engine_units / scale;
+  char buf[128];
+  // to_chars, unlike printf, ignores the locale (the demo runs under Qt's).
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, digits);
+  std::string out(buf, r.ptr);
+  if (out == "-0" || out.rfind("-0.", 0) == 0) {
+    // Rounded to zero: drop the sign.
+    bool zero = out.find_first_not_of("-0.") == std::string::npos;
+    if (zero) out.erase(0, 1);
+  }
+  return out;
+}
+
+std::vector<std::vector<int>> GroupIdenticalBars(const Plan& plan) {
+  // Wastes are compared in the printed resolution so that bars that print the
+  // same group together.
+  using PieceKey = std::tuple<int32_t, double, double, std::string>;
+  using Key = std::tuple<int32_t, std::string, int32_t, std::vector<PieceKey>, std::string>;
+  std::map<Key, size_t> index;
+  std::vector<std::vector<int>> groups;
+  for (size_t b = 0; b < plan.bars.size(); ++b) {
+    const PlanBar& bar = plan.bars[b];
+    std::vector<PieceKey> pieces;
+    for (const PlacedPiece& p : bar.pieces)
+      pieces.emplace_back(p.length, std::round(p.angle1 * 1e6), std::round(p.angle2 * 1e6), p.label);
+    Key key{bar.stock_length, bar.stock_label, bar.stock_group, std::move(pieces),
+            FormatLength(bar.waste, plan.decimals)};
+    auto [it, fresh] = index.emplace(std::move(key), groups.size());
+    if (fresh) groups.emplace_back();
+    groups[it->second].push_back(static_cast<int>(b));
+  }
+  return groups;
+}
+
+}  // namespace segra::io

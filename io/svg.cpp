@@ -1,0 +1,79 @@
+// The cutting diagram as SVG.
+#include <charconv>
+#include <cstdio>
+#include <ostream>
+
+#include "diagram.h"
+#include "formats.h"
+
+namespace segra::io {
+
+namespace {
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        // Control characters are not allowed in XML 1.0.
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+    }
+  }
+  return out;
+}
+
+std::string Num(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+  std::string s(buf, r.ptr);
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+std::string Color(uint32_t rgb) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%06X", rgb & 0xFFFFFFu);
+  return buf;
+}
+
+}  // namespace
+
+void WritePlanSvg(std::ostream& out, const Plan& plan) {
+  const Diagram d = LayoutDiagram(plan);
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Num(d.width) << "\" height=\""
+      << Num(d.height) << "\" viewBox=\"0 0 " << Num(d.width) << ' ' << Num(d.height) << "\">\n"
+      << "<title>" << Escape(d.header) << "</title>\n"
+      << "<rect width=\"100%\" height=\"100%\" fill=\"#FFFFFF\"/>\n";
+  for (const Shape& s : d.shapes) {
+    out << "<polygon class=\"" << (s.kind == ShapeKind::kBar      ? "bar"
+                                   : s.kind == ShapeKind::kTrim   ? "trim"
+                                   : s.kind == ShapeKind::kPiece  ? "piece"
+                                   : s.kind == ShapeKind::kKerf   ? "kerf"
+                                   : s.kind == ShapeKind::kOffcut ? "offcut"
+                                                                  : "scrap")
+        << "\" points=\"";
+    for (size_t k = 0; k < s.polygon.size(); ++k)
+      out << (k ? " " : "") << Num(s.polygon[k].x) << ',' << Num(s.polygon[k].y);
+    out << "\" fill=\"" << Color(ShapeFill(s)) << "\" stroke=\"" << Color(ShapeStroke(s))
+        << "\" stroke-width=\"0.6\">";
+    if (!s.tooltip.empty()) out << "<title>" << Escape(s.tooltip) << "</title>";
+    out << "</polygon>\n";
+  }
+  for (const Text& t : d.texts) {
+    out << "<text x=\"" << Num(t.at.x) << "\" y=\"" << Num(t.at.y) << "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\""
+        << Num(t.size) << "\"" << (t.bold ? " font-weight=\"bold\"" : "")
+        << (t.anchor == TextAnchor::kMiddle ? " text-anchor=\"middle\""
+            : t.anchor == TextAnchor::kEnd  ? " text-anchor=\"end\""
+                                            : "")
+        << " fill=\"" << Color(kTextColor) << "\">" << Escape(t.text) << "</text>\n";
+  }
+  out << "</svg>\n";
+}
+
+}  // namespace segra::io
