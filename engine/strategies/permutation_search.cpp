@@ -152,7 +152,6 @@ struct PermutationState {
       auto bar = std::make_unique<BarUtilization>();
       bar->stock_index = k.index;
       bar->stock_length = k.length;
-      bar->placements.reserve(static_cast<size_t>(P.count));
       BestSubset(*bar, k);
       if (bar->count > 0) {
         for (int32_t pos : recorded) piece_used[static_cast<size_t>(pos)] = 1;
