@@ -369,10 +369,12 @@ bool ReadProblemJson(std::istream& in, const std::string& name, Problem& problem
 
 namespace {
 
-// A length in the user's unit as a JSON number that reads back exactly.
+// A length in the user's unit as a JSON number: whole engine units exactly as
+// the report prints them, fractional ones (mitred wastes) at full precision.
 json Length(double engine_units, int decimals) {
-  const std::string text = FormatLength(engine_units, decimals);
-  return json::parse(text);
+  if (std::fabs(engine_units - std::round(engine_units)) < 1e-9)
+    return json::parse(FormatLength(engine_units, decimals));
+  return engine_units / std::pow(10.0, decimals);
 }
 
 }  // namespace
@@ -517,7 +519,7 @@ bool RealField(ObjectReader& r, const std::string& key, double& out) {
 bool LengthField(ObjectReader& r, const std::string& key, int decimals, double& out) {
   double v = 0;
   if (!RealField(r, key, v)) return false;
-  out = std::round(v * std::pow(10.0, decimals + 1)) / 10.0;
+  out = v * std::pow(10.0, decimals);
   return true;
 }
 
