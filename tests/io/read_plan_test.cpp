@@ -1,0 +1,152 @@
+// ReadPlan on plans put into the engine by hand from inside OnFinish, so the
+// read-back is checked whatever the strategies would choose.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "check.h"
+#include "plan.h"
+#include "segra.h"
+
+namespace segra::io {
+namespace {
+
+struct HandPlan {
+  struct Bar {
+    int32_t stock;
+    std::vector<PartPlacement> placements;
+    double waste;
+  };
+  std::vector<Bar> bars;
+  const Problem* problem = nullptr;
+  TSegra* engine = nullptr;
+  Plan plan;
+};
+
+// Runs the engine with `bars` as its plan and reads it back in OnFinish.
+Plan ReadHandPlan(const Problem& problem, std::vector<HandPlan::Bar> bars) {
+  TSegra engine;
+  LoadProblem(engine, problem);
+  HandPlan h{std::move(bars), &problem, &engine, {}};
+  engine.OnFinish = {[](void* data) {
+                       auto& h = *static_cast<HandPlan*>(data);
+                       SolutionSegra& s = h.engine->solution;
+                       s.SetCounts(h.engine->stock.count, h.engine->parts.count, h.engine->stock.count,
+                                   h.engine->parts.count);
+                       s.Reset();
+                       for (const HandPlan::Bar& b : h.bars) {
+                         auto bar = std::make_unique<BarUtilization>();
+                         bar->stock_index = b.stock;
+                         bar->stock_length = h.engine->stock[b.stock].length;
+                         bar->count = static_cast<int32_t>(b.placements.size());
+                         bar->placements = b.placements;
+                         for (const PartPlacement& p : b.placements) bar->parts_length += h.engine->parts[p.part].length;
+                         bar->waste = b.waste;
+                         s.AddBar(std::move(bar));
+                       }
+                       h.plan = ReadPlan(*h.engine, *h.problem);
+                     },
+                     &h};
+  engine.Optimize();
+  return h.plan;
+}
+
+PartPlacement Place(int32_t part, int m = 0, int r = 0, int s = 0) {
+  PartPlacement p;
+  p.part = part;
+  p.mirrored = static_cast<uint8_t>(m);
+  p.reversed = static_cast<uint8_t>(r);
+  p.swapped = static_cast<uint8_t>(s);
+  return p;
+}
+
+TEST(ReadPlan, MapsRecordsBackToTheirListLinesAndLabels) {
+  Problem p;
+  p.pieces = {{7, 2, 90, 90, "seven"}, {2, 3, 90, 90, "two"}};
+  p.stock = {{10, 1, 5.0, 1, "short"}, {12, 2, 6.0, 0, "long"}};
+  p.settings.trim = 1;
+  // Records: pieces 0,1 = seven; 2,3,4 = two. Stock 0 = short; 1,2 = long.
+  const Plan plan = ReadHandPlan(p, {{2, {Place(1), Place(4)}, 1.0}, {0, {Place(2), Place(3)}, 4.0}});
+  ASSERT_EQ(plan.bars.size(), 2u);
+  EXPECT_EQ(plan.bars[0].spec, 1);
+  EXPECT_EQ(plan.bars[0].record, 2);
+  EXPECT_EQ(plan.bars[0].stock_label, "long");
+  EXPECT_EQ(plan.bars[0].stock_length, 12);  // the engine saw 11 after the trim
+  EXPECT_EQ(plan.bars[0].pieces[0].label, "seven");
+  EXPECT_EQ(plan.bars[0].pieces[1].label, "two");
+  EXPECT_EQ(plan.bars[0].pieces[1].spec, 1);
+  EXPECT_EQ(plan.bars[1].stock_label, "short");
+  EXPECT_EQ(plan.bars[1].stock_group, 1);
+  EXPECT_EQ(plan.bars[1].cost, 5.0);
+  ASSERT_EQ(plan.unplaced.size(), 1u);
+  EXPECT_EQ(plan.unplaced[0].record, 0);
+  EXPECT_EQ(plan.unplaced[0].label, "seven");
+  EXPECT_EQ(plan.stock_used, 22);
+  EXPECT_EQ(plan.parts_length, 13);
+  EXPECT_EQ(plan.total_waste, 5.0);
+  EXPECT_EQ(plan.pieces_placed, 4);
+  EXPECT_EQ(plan.total_cost, 11.0);
+}
+
+TEST(ReadPlan, LaysMitredPiecesOutTheWayTheEngineMeasuresThem) {
+  // Three 1000-long pieces with 45-degree ends, profile 100, saw 5: the
+  // second is mirrored so its ends nest into its neighbours'.
+  Problem p;
+  p.pieces = {{1000, 3, 45, 45}};
+  p.stock = {{3000, 1}};
+  p.settings.profile_height = 100;
+  p.settings.kerf = 5;
+  const Plan plan = ReadHandPlan(p, {{0, {Place(0), Place(1, 1), Place(2)}, 180.857864}});
+  ASSERT_EQ(plan.bars.size(), 1u);
+  const PlanBar& bar = plan.bars[0];
+  EXPECT_EQ(bar.pieces[1].angle1, 135.0);
+  EXPECT_EQ(bar.pieces[1].angle2, 135.0);
+  const double saw = 5 / std::cos(45 * 3.141592653589793 / 180);
+  EXPECT_NEAR(bar.pieces[0].position, 0.0, 1e-9);
+  EXPECT_NEAR(bar.pieces[1].position, 1000 + saw - 100, 1e-9);
+  EXPECT_NEAR(bar.pieces[2].position, 2000 + 2 * saw - 200, 1e-9);
+  EXPECT_NEAR(bar.pieces[1].kerf_before, saw, 1e-9);
+  EXPECT_NEAR(bar.overlap, 200.0, 1e-9);
+  // Two slanted cuts and the final square-width cut.
+  EXPECT_NEAR(bar.kerf, 2 * saw + 5, 1e-9);
+  // The layout accounts for the whole bar: pieces, cuts, overlaps, waste.
+  EXPECT_NEAR(3000 - bar.parts_length - bar.kerf + bar.overlap - bar.allowance, bar.waste, 1e-5);
+}
+
+TEST(ReadPlan, ChargesTheJointAllowanceWhereFacingAnglesDoNotMatch) {
+  Problem p;
+  p.pieces = {{500, 1, 45, 45}, {400, 1, 90, 90}};
+  p.stock = {{1000, 1}};
+  p.settings.joint_allowance = 3;
+  const Plan plan = ReadHandPlan(p, {{0, {Place(0), Place(1)}, 97.0}});
+  const PlanBar& bar = plan.bars[0];
+  EXPECT_EQ(bar.pieces[1].allowance_before, 3.0);
+  EXPECT_EQ(bar.pieces[1].overlap_before, 0.0);  // a square end does not nest
+  EXPECT_NEAR(bar.pieces[1].position, 503.0, 1e-9);
+}
+
+TEST(ReadPlan, GivesAnEmptyPlanOutsideOnFinish) {
+  Problem p;
+  p.pieces = {{7, 1}};
+  p.stock = {{10, 1}};
+  TSegra engine;
+  LoadProblem(engine, p);
+  engine.Optimize();
+  const Plan plan = ReadPlan(engine, p);
+  EXPECT_TRUE(plan.bars.empty());
+  EXPECT_EQ(plan.unplaced.size(), 1u);
+}
+
+TEST(CheckPlan, FindsAPieceCutTwice) {
+  Problem p;
+  p.pieces = {{7, 2}};
+  p.stock = {{10, 2}};
+  Plan plan = ReadHandPlan(p, {{0, {Place(0)}, 3.0}, {1, {Place(1)}, 3.0}});
+  EXPECT_TRUE(CheckPlan(p, plan).empty());
+  plan.bars[1].pieces[0].record = 0;
+  EXPECT_FALSE(CheckPlan(p, plan).empty());
+}
+
+}  // namespace
+}  // namespace segra::io
