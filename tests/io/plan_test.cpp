@@ -1,0 +1,191 @@
+// The job checks, the run through the engine's interface, and the plan as
+// read back from it.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sstream>
+
+#include "check.h"
+#include "formats.h"
+#include "plan.h"
+
+namespace segra::io {
+namespace {
+
+Problem SampleJob() {
+  // Six bars of 10, five pieces of 7 and five of 2.
+  Problem p;
+  p.name = "sample";
+  p.pieces = {{7, 5, 90, 90, "seven"}, {2, 5, 90, 90, "two"}};
+  p.stock = {{10, 6, 10.0, 0, "bar"}};
+  return p;
+}
+
+TEST(ValidateProblem, RefusesWhatTheEngineCannotTakeSafely) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Case {
+    const char* what;
+    void (*change)(Problem&);
+    const char* field;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no pieces", [](Problem& p) { p.pieces.clear(); }, "", "cut list is empty"},
+      {"no stock", [](Problem& p) { p.stock.clear(); }, "", "stock list is empty"},
+      {"zero length", [](Problem& p) { p.pieces[0].length = 0; }, "length", "at least 1"},
+      {"zero quantity", [](Problem& p) { p.pieces[1].quantity = 0; }, "quantity", "at least 1"},
+      {"nan angle", [](Problem& p) { p.pieces[0].angle2 = std::numeric_limits<double>::quiet_NaN(); }, "angle2",
+       "between 0 and 180"},
+      {"infinite value", [](Problem& p) { p.pieces[0].value = std::numeric_limits<double>::infinity(); }, "value",
+       "finite"},
+      {"pieces' total beyond 32 bits", [](Problem& p) { p.pieces[0] = {kMax / 2 + 1, 2}; }, "length",
+       "total length"},
+      {"too many records", [](Problem& p) { p.pieces[0].quantity = static_cast<int32_t>(kMaxRecords); }, "quantity",
+       "pieces in all"},
+      {"bars' total beyond 32 bits", [](Problem& p) { p.stock[0] = {kMax, 2}; }, "length", "total length"},
+      {"trim eats the bar", [](Problem& p) { p.settings.trim = 10; }, "length", "longer than the trim"},
+      {"negative cost", [](Problem& p) { p.stock[0].cost = -1; }, "cost", "not below 0"},
+      {"negative kerf", [](Problem& p) { p.settings.kerf = -1; }, "kerf", "negative"},
+      {"effort zero", [](Problem& p) { p.settings.effort = 0; }, "effort", "between 1 and 200"},
+      {"window upside down",
+       [](Problem& p) {
+         p.settings.forbidden_leftover_min = 5;
+         p.settings.forbidden_leftover_max = 1;
+       },
+       "forbidden_leftover", "min <= max"},
+      {"search step zero",
+       [](Problem& p) {
+         p.settings.length_search_min = 10;
+         p.settings.length_search_max = 20;
+         p.settings.length_search_step = 0;
+       },
+       "length_search", "step"},
+      {"search overflows totals",
+       [](Problem& p) {
+         p.settings.length_search_min = 10;
+         p.settings.length_search_max = kMax;
+       },
+       "length_search", "exceeds"},
+  };
+  for (const Case& c : cases) {
+    Problem p = SampleJob();
+    p.pieces_file = "cuts.csv";
+    c.change(p);
+    InputError error;
+    ASSERT_FALSE(ValidateProblem(p, error)) << c.what;
+    EXPECT_EQ(error.field, c.field) << c.what << ": " << error.Describe();
+    EXPECT_NE(error.message.find(c.message), std::string::npos) << c.what << ": " << error.Describe();
+  }
+  InputError error;
+  EXPECT_TRUE(ValidateProblem(SampleJob(), error)) << error.Describe();
+  Problem searched = SampleJob();
+  searched.stock.clear();  // a stock-length search needs no stock list
+  searched.settings.length_search_min = 10;
+  searched.settings.length_search_max = 12;
+  EXPECT_TRUE(ValidateProblem(searched, error)) << error.Describe();
+}
+
+TEST(Solve, PlansTheSampleAndMapsLabelsBack) {
+  const Plan plan = Solve(SampleJob());
+  ASSERT_EQ(plan.bars.size(), 5u);
+  EXPECT_TRUE(plan.unplaced.empty());
+  for (const PlanBar& bar : plan.bars) {
+    EXPECT_EQ(bar.stock_length, 10);
+    EXPECT_EQ(bar.stock_label, "bar");
+    ASSERT_EQ(bar.pieces.size(), 2u);
+    EXPECT_EQ(bar.pieces[0].label, "seven");  // square bars are cut longest first
+    EXPECT_EQ(bar.pieces[1].label, "two");
+    EXPECT_EQ(bar.waste, 1.0);
+  }
+  EXPECT_EQ(plan.total_waste, 5.0);
+  EXPECT_EQ(plan.stock_used, 50);
+  EXPECT_NEAR(plan.waste_percent, 10.0, 1e-12);
+  EXPECT_GE(plan.best_strategy, 0);
+  EXPECT_FALSE(plan.strategies.empty());
+  EXPECT_TRUE(CheckPlan(SampleJob(), plan).empty());
+}
+
+TEST(Solve, ReportsProgressFromTheEngineEvents) {
+  int strategies = 0;
+  int last_finished = -1;
+  Solve(SampleJob(), [&](const ProgressEvent& e) {
+    if (e.kind == ProgressEvent::kStrategy) {
+      ++strategies;
+      EXPECT_EQ(e.strategies_started, strategies);
+      last_finished = e.last_finished;
+    }
+  });
+  EXPECT_GT(strategies, 1);
+  EXPECT_GE(last_finished, 0);  // by the later events some strategy had finished
+}
+
+TEST(Solve, TrimIsTakenFromEveryBarAndShownInTheTotals) {
+  Problem p = SampleJob();
+  p.stock[0].length = 13;
+  p.settings.trim = 3;
+  const Plan plan = Solve(p);
+  ASSERT_EQ(plan.bars.size(), 5u);
+  EXPECT_EQ(plan.bars[0].stock_length, 13);
+  EXPECT_EQ(plan.bars[0].pieces[0].position, 3.0);
+  EXPECT_EQ(plan.bars[0].waste, 1.0);
+  EXPECT_EQ(plan.trim_length, 15.0);
+}
+
+TEST(Solve, LowerStockGroupsAreUsedFirst) {
+  // Two offcuts in group 0 go before the new bars of group 1.
+  Problem p;
+  p.pieces = {{400, 4}};
+  p.stock = {{1000, 5, 1000.0, 1, "new"}, {450, 2, 0.0, 0, "offcut"}};
+  const Plan plan = Solve(p);
+  ASSERT_FALSE(plan.bars.empty());
+  EXPECT_EQ(plan.bars[0].stock_label, "offcut");
+  EXPECT_EQ(plan.bars[1].stock_label, "offcut");
+  EXPECT_TRUE(plan.unplaced.empty());
+}
+
+TEST(Solve, MinRemnantSplitsLeftoversIntoOffcutsAndScrap) {
+  Problem p;
+  p.pieces = {{600, 1}, {900, 1}};
+  p.stock = {{1000, 2}};
+  p.settings.min_remnant = 300;
+  const Plan plan = Solve(p);
+  ASSERT_EQ(plan.bars.size(), 2u);
+  EXPECT_EQ(plan.offcut_length, 400.0);
+  EXPECT_EQ(plan.scrap_length, 100.0);
+}
+
+TEST(Solve, MitredPiecesAreLaidOutSharingTheirCuts) {
+  // Three frame pieces of 1000 with 45-degree ends on a profile of 100: each
+  // later piece nests into the previous one's slanted end.
+  Problem p;
+  p.pieces = {{1000, 3, 45, 45}};
+  p.stock = {{3000, 1}};
+  p.settings.profile_height = 100;
+  const Plan plan = Solve(p);
+  ASSERT_EQ(plan.bars.size(), 1u);
+  const PlanBar& bar = plan.bars[0];
+  ASSERT_EQ(bar.pieces.size(), 3u);
+  EXPECT_NEAR(bar.pieces[1].position, 900.0, 1e-9);
+  EXPECT_NEAR(bar.pieces[2].position, 1800.0, 1e-9);
+  EXPECT_NEAR(bar.overlap, 200.0, 1e-9);
+  EXPECT_NEAR(bar.waste, 200.0, 1e-6);
+  // Nested neighbours have supplementary facing angles.
+  EXPECT_NEAR(bar.pieces[0].angle2 + bar.pieces[1].angle1, 180.0, 1e-9);
+}
+
+TEST(Solve, DecimalsScaleBackInEveryOutput) {
+  Problem p;
+  p.settings.decimals = 1;
+  p.pieces = {{125, 2, 90, 90, "a"}};  // 12.5
+  p.stock = {{300, 1}};                // 30.0
+  std::ostringstream text, csv;
+  const Plan plan = Solve(p);
+  WriteTextReport(text, plan);
+  WritePlanCsv(csv, plan);
+  EXPECT_NE(text.str().find("12.5"), std::string::npos);
+  EXPECT_NE(text.str().find("stock 30.0"), std::string::npos);
+  EXPECT_NE(csv.str().find(",30.0,,1,12.5,90,90,a,1,5.0,scrap"), std::string::npos) << csv.str();
+}
+
+}  // namespace
+}  // namespace segra::io
