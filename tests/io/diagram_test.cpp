@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "diagram.h"
+#include "formats.h"
+#include "hand_plan.h"
+
+namespace segra::io {
+namespace {
+
+std::vector<const Shape*> Kind(const Diagram& d, ShapeKind kind) {
+  std::vector<const Shape*> out;
+  for (const Shape& s : d.shapes)
+    if (s.kind == kind) out.push_back(&s);
+  return out;
+}
+
+// Polygons are laid out bottom-left, bottom-right, top-right, top-left.
+double BottomRight(const Shape& s) { return s.polygon[1].x; }
+double TopRight(const Shape& s) { return s.polygon[2].x; }
+double BottomLeft(const Shape& s) { return s.polygon[0].x; }
+double TopLeft(const Shape& s) { return s.polygon[3].x; }
+
+Problem MitreJob() {
+  Problem p;
+  p.name = "frames";
+  p.pieces = {{1000, 2, 45, 45, "frame"}, {3500, 1, 90, 90, "long"}};
+  p.stock = {{3000, 1, 0, 0, "bar"}, {4000, 1}};
+  p.settings.profile_height = 100;
+  p.settings.kerf = 10;
+  p.settings.trim = 50;
+  p.settings.min_remnant = 300;
+  return p;
+}
+
+Plan MitrePlan() {
+  const double saw = 10 / std::cos(45 * 3.141592653589793 / 180);
+  return ReadHandPlan(MitreJob(), {{0, {Place(0), Place(1, 1)}, 2950 - 1900 - saw - 10}, {1, {Place(2)}, 0.0}});
+}
+
+TEST(Diagram, DrawsBarsToScaleWithTrimPiecesKerfsAndLeftovers) {
+  DiagramOptions o;
+  const Diagram d = LayoutDiagram(MitrePlan(), o);
+  const auto bars = Kind(d, ShapeKind::kBar);
+  ASSERT_EQ(bars.size(), 2u);
+  const double scale = (o.width - 2 * o.margin) / 4000;
+  EXPECT_NEAR(BottomRight(*bars[1]) - BottomLeft(*bars[1]), o.width - 2 * o.margin, 1e-9);  // longest bar
+  EXPECT_NEAR(BottomRight(*bars[0]) - BottomLeft(*bars[0]), 3000 * scale, 1e-9);
+  EXPECT_EQ(Kind(d, ShapeKind::kTrim).size(), 2u);
+  EXPECT_EQ(Kind(d, ShapeKind::kPiece).size(), 3u);
+  EXPECT_EQ(Kind(d, ShapeKind::kOffcut).size(), 1u);  // about 1026 left on the first bar
+  EXPECT_TRUE(Kind(d, ShapeKind::kScrap).empty());    // the second bar has no leftover
+  for (const Shape* s : Kind(d, ShapeKind::kPiece)) {
+    const Shape& bar = *bars[static_cast<size_t>(s->bar)];
+    for (const Point& p : s->polygon) {
+      EXPECT_GE(p.x, BottomLeft(bar) - 1e-9);
+      EXPECT_LE(p.x, BottomRight(bar) + 1e-9);
+    }
+  }
+  EXPECT_NE(d.header.find("frames"), std::string::npos);
+}
+
+TEST(Diagram, NestedMitresShareTheSawCutBetweenThem) {
+  const Diagram d = LayoutDiagram(MitrePlan());
+  const auto pieces = Kind(d, ShapeKind::kPiece);
+  const Shape& first = *pieces[0];
+  const Shape& second = *pieces[1];
+  // 45-degree ends: the first piece is a trapezoid long at the bottom, the
+  // mirrored second one long at the top.
+  EXPECT_GT(BottomRight(first) - BottomLeft(first), TopRight(first) - TopLeft(first));
+  EXPECT_LT(BottomRight(second) - BottomLeft(second), TopRight(second) - TopLeft(second));
+  // The saw cut between them is a band of one width along both sides: the
+  // facing cuts are parallel.
+  const Shape* kerf = nullptr;
+  for (const Shape& s : d.shapes)
+    if (s.kind == ShapeKind::kKerf && s.bar == 0 && std::fabs(BottomLeft(s) - BottomRight(first)) < 1e-9) kerf = &s;
+  ASSERT_NE(kerf, nullptr);
+  EXPECT_NEAR(TopLeft(*kerf), TopRight(first), 1e-9);
+  EXPECT_NEAR(BottomRight(*kerf), BottomLeft(second), 1e-9);
+  EXPECT_NEAR(TopRight(*kerf), TopLeft(second), 1e-9);
+  EXPECT_NEAR(BottomRight(*kerf) - BottomLeft(*kerf), TopRight(*kerf) - TopLeft(*kerf), 1e-9);
+  EXPECT_GT(BottomRight(*kerf) - BottomLeft(*kerf), 0.0);
+}
+
+TEST(Diagram, DrawsIdenticalBarsOnceAndListsUnplacedPieces) {
+  Problem p;
+  p.pieces = {{7, 4, 90, 90, "seven"}};
+  p.stock = {{10, 3}};
+  const Plan plan = ReadHandPlan(p, {{0, {Place(0)}, 3.0}, {1, {Place(1)}, 3.0}, {2, {Place(2)}, 3.0}});
+  const Diagram grouped = LayoutDiagram(plan);
+  EXPECT_EQ(Kind(grouped, ShapeKind::kBar).size(), 1u);
+  const bool captioned = std::any_of(grouped.texts.begin(), grouped.texts.end(),
+                                     [](const Text& t) { return t.text.find("Bar 1 x3") != std::string::npos; });
+  EXPECT_TRUE(captioned);
+  ASSERT_EQ(grouped.unplaced.size(), 1u);
+  EXPECT_NE(grouped.unplaced[0].find("seven"), std::string::npos);
+  DiagramOptions each;
+  each.group_identical = false;
+  EXPECT_EQ(Kind(LayoutDiagram(plan, each), ShapeKind::kBar).size(), 3u);
+}
+
+TEST(Diagram, SvgEscapesLabelsAndDrawsEveryShape) {
+  Problem p;
+  p.pieces = {{7, 1, 90, 90, "<a & \"b\">"}};
+  p.stock = {{10, 1}};
+  const Plan plan = ReadHandPlan(p, {{0, {Place(0)}, 3.0}});
+  std::ostringstream svg;
+  WritePlanSvg(svg, plan);
+  const std::string s = svg.str();
+  EXPECT_EQ(s.find("<a &"), std::string::npos);
+  EXPECT_NE(s.find("&lt;a &amp; &quot;b&quot;&gt;"), std::string::npos);
+  size_t polygons = 0;
+  for (size_t at = s.find("<polygon"); at != std::string::npos; at = s.find("<polygon", at + 1)) ++polygons;
+  EXPECT_EQ(polygons, LayoutDiagram(plan).shapes.size());
+  EXPECT_EQ(s.rfind("</svg>\n"), s.size() - 7);
+}
+
+}  // namespace
+}  // namespace segra::io

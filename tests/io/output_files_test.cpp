@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "output_files.h"
+
+namespace segra::io {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("segra-out-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  size_t Entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+  fs::path dir_;
+};
+
+TEST_F(OutputFiles, ReplacesEveryTargetWhole) {
+  std::ofstream(dir_ / "a.json") << "old";
+  std::string why;
+  ASSERT_TRUE(WriteOutputFiles({{(dir_ / "a.json").string(), "new a"}, {(dir_ / "b.svg").string(), "new b"}}, why))
+      << why;
+  EXPECT_EQ(Read(dir_ / "a.json"), "new a");
+  EXPECT_EQ(Read(dir_ / "b.svg"), "new b");
+  EXPECT_EQ(Entries(), 2u);  // no temporary file left behind
+}
+
+TEST_F(OutputFiles, WritesNothingWhenOneFileCannotBeWritten) {
+  std::ofstream(dir_ / "a.json") << "old";
+  std::string why;
+  EXPECT_FALSE(WriteOutputFiles(
+      {{(dir_ / "a.json").string(), "new a"}, {(dir_ / "missing" / "b.svg").string(), "new b"}}, why));
+  EXPECT_NE(why.find("b.svg"), std::string::npos);
+  EXPECT_EQ(Read(dir_ / "a.json"), "old");
+  EXPECT_EQ(Entries(), 1u);
+}
+
+}  // namespace
+}  // namespace segra::io
