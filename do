@@ -63,7 +63,11 @@ case "$cmd" in
     install_packages "${PACKAGES[@]}"
     build "$BUILD"
     if [ -x "$BUILD/cli/segra" ]; then
-      "$BUILD/cli/segra" solve "$ROOT/examples/sample.json" "$@"
+      mkdir -p "$BUILD/example"
+      "$BUILD/cli/segra" solve "$ROOT/examples/window-frames.json" \
+        --svg "$BUILD/example/window-frames.svg" --json "$BUILD/example/window-frames.plan.json" \
+        --csv "$BUILD/example/window-frames.cuts.csv" "$@"
+      echo "cutting diagram: $BUILD/example/window-frames.svg"
     else
       echo "segra: the engine builds; no command-line tool exists yet, so nothing runs."
     fi ;;

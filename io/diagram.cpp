@@ -87,9 +87,10 @@ Diagram LayoutDiagram(const Plan& plan, const DiagramOptions& options) {
     const PlanBar& bar = plan.bars[static_cast<size_t>(b)];
     std::string caption = "Bar " + std::to_string(b + 1);
     if (group.size() > 1) caption += " x" + std::to_string(group.size());
-    caption += "   " + L(bar.stock_length);
+    // SVG collapses runs of blanks, so the parts are set apart by dots.
+    caption += " \u00B7 " + L(bar.stock_length);
     if (!bar.stock_label.empty()) caption += " " + bar.stock_label;
-    caption += "   waste " + L(bar.waste) + (bar.reusable ? " (offcut)" : "");
+    caption += " \u00B7 waste " + L(bar.waste) + (bar.reusable ? " (offcut, keep)" : "");
     y += options.bar_gap - 8;
     d.texts.push_back({{m, y}, caption, TextAnchor::kStart, kTextSize, true});
     y += 6;
