@@ -1,14 +1,217 @@
+// The optimisation run: working copies, the stock orderings, the strategy
+// driver on the pieces as given and on an angle-adjusted copy, stock groups
+// one after another, and the stock-length search.
+
+#include <algorithm>
+#include <cmath>
+
+#include "adjusted_copy.h"
+#include "compare.h"
 #include "segra.h"
+#include "singlebar/resequence.h"
+#include "singlebar/single_bar_optimization.h"
+#include "strategies/orderings.h"
+#include "strategies/run_strategies.h"
 
 namespace segra {
 
-// Interim run: plans nothing yet. Every piece is reported unplaced and
-// OnFinish is raised, as for a problem with no usable stock.
+namespace {
+
+// The four stock orderings of one run (K2 and K3 only under least cost).
+struct Orderings {
+  stock1d_array K0, K1, K2, K3;
+
+  bool Allocate(int32_t n, bool by_cost) {
+    return K0.Allocate(n) && K1.Allocate(n) && K2.Allocate(by_cost ? n : 0) &&
+           K3.Allocate(by_cost ? n : 0);
+  }
+};
+
+// A plan sized for this run: (working stock, working pieces, engine stock,
+// engine pieces), reset.
+void NewPlan(const TSegra& engine, SolutionSegra& plan, int32_t work_stock, int32_t work_parts) {
+  plan.SetCounts(work_stock, work_parts, engine.stock.count, engine.parts.count);
+  plan.Reset();
+}
+
+// The driver on P, then (when P has angled pieces) on its adjusted copy,
+// re-evaluated with the true angles; the better plan is left in `plan`.
+void PlanBothVariants(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
+                      const Orderings& K, int32_t work_stock, int32_t work_parts) {
+  RunStrategies(engine, plan, P, K.K0, K.K1, K.K2, K.K3);
+  if (AllSquareCut(P)) return;
+  part1d_array A;
+  BuildAdjustedCopy(engine, P, A);
+  SolutionSegra adjusted;
+  NewPlan(engine, adjusted, work_stock, work_parts);
+  RunStrategies(engine, adjusted, A, K.K0, K.K1, K.K2, K.K3);
+  ReevaluateBars(engine, adjusted, P);
+  if (IsBetterThan(adjusted, plan, 0, engine.tolerance)) plan.CopyFrom(adjusted);
+}
+
+// Entries first..last of an ordering (empty when the ordering is).
+void CopyRange(const stock1d_array& from, int32_t first, int32_t last, stock1d_array& to) {
+  if (from.count == 0) {
+    to.Free();
+    return;
+  }
+  to.Allocate(last - first + 1);
+  for (int32_t i = first; i <= last; ++i) to[i - first] = from[i];
+}
+
+// Appends a group's plan O to the engine plan: totals, maps (stock bar numbers
+// shifted past the bars already there), then the bars themselves.
+void MergeGroupPlan(SolutionSegra& plan, SolutionSegra& O) {
+  const int32_t offset = plan.bars.count();
+  plan.total_waste += O.total_waste;
+  plan.total_cost += O.total_cost;
+  plan.total_value += O.total_value;
+  plan.total_gross_remainder += O.total_gross_remainder;
+  plan.placed_length += O.placed_length;
+  plan.used_length += O.used_length;
+  plan.bars_with_waste += O.bars_with_waste;
+  for (size_t i = 0; i < O.part_stock.size(); ++i)
+    if (O.part_stock[i] != -1) plan.part_stock[i] = O.part_stock[i];
+  for (size_t i = 0; i < O.stock_bar.size(); ++i)
+    if (O.stock_bar[i] != -1) plan.stock_bar[i] = O.stock_bar[i] + offset;
+  plan.bars.AppendAll(O.bars);
+}
+
+void NormalRun(TSegra& engine, part1d_array& W) {
+  Orderings K;
+  if (!K.Allocate(engine.stock.count, engine.objective == 1)) return;
+  BuildOrderings(engine, engine.stock, K.K0, K.K1, K.K2, K.K3, W, engine.tolerance);
+
+  engine.stock_group_last.clear();
+  for (int32_t i = 0; i < K.K0.count; ++i) {
+    if (i > 0 && K.K0[i].group != K.K0[i - 1].group) engine.stock_group_last.push_back(i - 1);
+  }
+  if (K.K0.count > 0) engine.stock_group_last.push_back(K.K0.count - 1);
+  engine.stock_group_count = std::max<int32_t>(1, static_cast<int32_t>(engine.stock_group_last.size()));
+
+  SolutionSegra& plan = engine.solution;
+  NewPlan(engine, plan, K.K0.count, W.count);
+  if (K.K0.count == 0 || W.count == 0) return;
+
+  if (engine.stock_group_count == 1) {
+    PlanBothVariants(engine, plan, W, K, K.K0.count, W.count);
+    return;
+  }
+  int32_t m = 0;
+  for (int32_t g = 0; g < engine.stock_group_count; ++g) {
+    const int32_t last = engine.stock_group_last[static_cast<size_t>(g)];
+    Orderings G;
+    CopyRange(K.K0, m, last, G.K0);
+    CopyRange(K.K1, m, last, G.K1);
+    CopyRange(K.K2, m, last, G.K2);
+    CopyRange(K.K3, m, last, G.K3);
+    part1d_array U;
+    U.Allocate(W.count);
+    U.count = 0;
+    for (int32_t i = 0; i < W.count; ++i)
+      if (plan.part_stock[static_cast<size_t>(W[i].index)] == -1) U[U.count++] = W[i];
+    if (U.count == 0) break;
+    SolutionSegra O;
+    NewPlan(engine, O, K.K0.count, W.count);
+    PlanBothVariants(engine, O, U, G, K.K0.count, W.count);
+    MergeGroupPlan(plan, O);
+    m = last + 1;
+  }
+}
+
+// Replaces the engine's stock list by n bars of one length, ids 0..n-1.
+void ReplaceStock(TSegra& engine, int32_t n, int32_t length) {
+  engine.stock.Allocate(n);
+  for (int32_t i = 0; i < n; ++i) engine.stock[i] = stock1d{length, 0, i, i, 0.0};
+}
+
+// After the search the stock list holds one bar per plan bar; renumber the
+// plan so that bar i is cut from stock bar i and no map points past the list.
+void RenumberToBarOrder(SolutionSegra& plan) {
+  const int32_t bars = plan.bars.count();
+  std::fill(plan.part_stock.begin(), plan.part_stock.end(), -1);
+  plan.stock_bar.assign(static_cast<size_t>(bars), -1);
+  plan.stock_count = bars;
+  plan.work_stock_count = bars;
+  for (int32_t b = 0; b < bars; ++b) {
+    BarUtilization& bar = *plan.bars.ItemAt(b);
+    bar.stock_index = b;
+    plan.stock_bar[static_cast<size_t>(b)] = b;
+    for (const PartPlacement& p : bar.placements)
+      plan.part_stock[static_cast<size_t>(p.part)] = b;
+  }
+}
+
+void LengthSearch(TSegra& engine, part1d_array& W) {
+  const int32_t n = W.count;
+  SolutionSegra& plan = engine.solution;
+  plan.SetCounts(n, n, n, engine.parts.count);
+  plan.Reset();
+  SolutionSegra best;
+  best.SetCounts(n, n, n, engine.parts.count);
+  best.Reset();
+  int32_t best_length = -1;
+  // A step below 1 would never end the search.
+  const int64_t step = std::max(engine.length_search_step, 1);
+  if (n > 0) {
+    const bool by_cost = engine.objective == 1;
+    for (int64_t L = std::max(W[n - 1].length, engine.length_search_min);
+         L <= engine.length_search_max; L += step) {
+      ReplaceStock(engine, n, static_cast<int32_t>(L));
+      Orderings K;
+      if (!K.Allocate(n, by_cost)) break;
+      BuildOrderings(engine, engine.stock, K.K0, K.K1, K.K2, K.K3, W, engine.tolerance);
+      plan.Reset();
+      RunStrategies(engine, plan, W, K.K0, K.K1, K.K2, K.K3);
+      if (IsBetterThan(plan, best, engine.objective, engine.tolerance)) {
+        best.CopyFrom(plan);
+        best_length = static_cast<int32_t>(L);
+      }
+      if (!AllSquareCut(W)) {
+        part1d_array A;
+        BuildAdjustedCopy(engine, W, A);
+        plan.Reset();
+        RunStrategies(engine, plan, A, K.K0, K.K1, K.K2, K.K3);
+        ReevaluateBars(engine, plan, W);
+        if (IsBetterThan(plan, best, engine.objective, engine.tolerance)) {
+          best.CopyFrom(plan);
+          best_length = static_cast<int32_t>(L);
+        }
+      }
+      engine.idle = true;
+      Raise(engine.OnAfterLengthSearched);
+      engine.idle = false;
+    }
+    plan.CopyFrom(best);
+  }
+  engine.stock_group_last.clear();
+  if (best_length != -1) {
+    ReplaceStock(engine, plan.bars.count(), best_length);
+    RenumberToBarOrder(plan);
+  }
+}
+
+}  // namespace
+
 void TSegra::Optimize() {
   idle = false;
-  solution.SetCounts(stock.count, parts.count, stock.count, parts.count);
-  solution.Reset();
+  stock_group_last.clear();
+  part1d_array W;
+  W.Allocate(parts.count);
+  random.Seed(seed);
+  single_bar->SetSeed(seed);
+  for (TStrategyStats& slot : strategy_stats) slot = TStrategyStats{};
+  best_strategy = -1;
+  for (int32_t i = 0; i < parts.count && W.Exists(); ++i) W[i] = parts[i];
+  if (W.count > 1) SortPartsByLength(W.items, 0, W.count - 1);
+
+  if (length_search_min >= 1 && length_search_min <= length_search_max)
+    LengthSearch(*this, W);
+  else
+    NormalRun(*this, W);
+
   idle = true;
+  W.Free();
   Raise(OnFinish);
   solution.Clear();
   length_search_min = 0;

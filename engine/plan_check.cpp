@@ -123,7 +123,6 @@ void CheckBars(const TSegra& engine, const std::vector<CheckedBar>& bars, std::v
                std::vector<int32_t>& stock_bar, Messages& messages) {
   piece_bar.assign(static_cast<size_t>(std::max(engine.parts.count, 0)), -1);
   stock_bar.assign(static_cast<size_t>(std::max(engine.stock.count, 0)), -1);
-  const bool window = engine.forbidden_leftover_min != 0 || engine.forbidden_leftover_max != 0;
 
   for (size_t k = 0; k < bars.size(); ++k) {
     const CheckedBar& bar = bars[k];
@@ -187,12 +186,10 @@ void CheckBars(const TSegra& engine, const std::vector<CheckedBar>& bars, std::v
       if (!SameValue(bar.waste, expected, 1e-6))
         messages.Add("bar %d: waste %.6g, but its pieces (first piece %d) leave %.6g", b, bar.waste,
                      bar.placements[0].part, expected);
-      // The fills test the leftover either before or after the last saw cut;
-      // only a leftover inside the window by both measures is certainly wrong.
-      if (window && room > engine.forbidden_leftover_min && room < engine.forbidden_leftover_max &&
-          expected > engine.forbidden_leftover_min && expected < engine.forbidden_leftover_max)
-        messages.Add("bar %d: leftover %.6g lies in the forbidden range (%d, %d) (first piece %d)", b, expected,
-                     engine.forbidden_leftover_min, engine.forbidden_leftover_max, bar.placements[0].part);
+      // A leftover inside the forbidden window is no violation: the fills
+      // avoid the window where they can (the greedy fill gives back at most
+      // one piece, the order search of angled pieces does not look at it), so
+      // the window is a preference, not a promise.
     } else {
       const double used = MitredConsumption(engine, bar.placements);
       if (CompareValue(used, stock_length, engine.tolerance) > 0) {

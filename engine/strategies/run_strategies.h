@@ -1,0 +1,68 @@
+#pragma once
+// The strategy driver: runs the heuristics that suit one input, one after
+// another on a trial plan, and keeps the best plan.
+
+#include <cstdint>
+
+#include "records.h"
+#include "solution.h"
+
+namespace segra {
+
+class TSegra;
+
+// Numbers of the strategies (they index TSegra::strategy_stats and name
+// TSegra::best_strategy).
+enum StrategyNumber : int32_t {
+  kFillSingleLengthLimited = 0,
+  kFillSingleLengthGreedy = 2,
+  kFillSingleLengthQuick = 4,
+  kFillBestLengthShortest = 7,
+  kFillBestLengthLongest = 8,
+  kFillBestLengthGreedy = 10,
+  kFillStockShortest = 11,
+  kFillStockLongest = 12,
+  kFillStockCheapest = 13,
+  kFillStockCheapestRate = 14,
+  kLinearProgram = 16,
+  kPermutationSearch = 17,
+  kFirstFitShortest = 18,
+  kFirstFitLongest = 19,
+  kBestFitWindow = 22,
+  kFirstFitConsolidate = 23,
+  kResequenceBars = 25,
+};
+
+// A short human name for a strategy number ("first fit, longest stock first"),
+// for progress displays and reports; "" for numbers that are never used.
+const char* StrategyName(int32_t number);
+
+// Fills `kept` (counts set and Reset) with the best plan the applicable
+// strategies find for the pieces P on the stock orderings K0..K3 (P and K0 not
+// empty). Raises OnNewStrategy before each strategy, accumulates
+// strategy_stats, sets best_strategy, and finally orders the pieces of every
+// square-cut bar longest first.
+void RunStrategies(TSegra& engine, SolutionSegra& kept, const part1d_array& P,
+                   const stock1d_array& K0, const stock1d_array& K1, const stock1d_array& K2,
+                   const stock1d_array& K3);
+
+// The LP strategy: raises OnNewStrategy once more, then plans P on K0 by
+// column generation and rounding.
+void RunLPStrategy(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
+                   const stock1d_array& K0);
+
+// The number of maximal runs of equal length in an ordering; true when it is 1.
+bool CountStockLengths(const stock1d_array& ordering, int32_t& runs);
+
+// Adds a strategy's plan totals and elapsed seconds to its statistics slot (a
+// slot still at -1 takes the values instead).
+void RecordStrategyStats(TSegra& engine, int32_t k, const SolutionSegra& plan, int64_t start_ms);
+
+// Puts the pieces of every bar whose pieces are all exactly square-cut into
+// decreasing length; bars with an angled piece keep their cutting order.
+void OrderSquareBars(SolutionSegra& plan, const part1d_array& pieces);
+
+// True when every piece has both angles within 1e-5 of 90 (an empty list is).
+bool AllSquareCut(const part1d_array& pieces);
+
+}  // namespace segra
