@@ -1,0 +1,15 @@
+# Installs the built project into a scratch prefix, then configures, builds
+# and runs a small consumer against the installed package.
+# Arguments: BUILD_DIR, SOURCE_DIR (the consumer), WORK_DIR.
+file(REMOVE_RECURSE ${WORK_DIR})
+foreach(step
+    "${CMAKE_COMMAND};--install;${BUILD_DIR};--prefix;${WORK_DIR}/prefix"
+    "${CMAKE_COMMAND};-S;${SOURCE_DIR};-B;${WORK_DIR}/build;-DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix;-DCMAKE_BUILD_TYPE=Release"
+    "${CMAKE_COMMAND};--build;${WORK_DIR}/build"
+    "${WORK_DIR}/build/consumer")
+  execute_process(COMMAND ${step} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(failed)
+    message(FATAL_ERROR "${step} failed:\n${out}\n${err}")
+  endif()
+  message(STATUS "${out}")
+endforeach()

@@ -1,0 +1,157 @@
+// The segra tool run as a program: files in, plans out, bad input refused.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tool is built beside the test programs: build/cli/segra.
+fs::path Tool() {
+  if (const char* env = std::getenv("SEGRA_TOOL")) return env;
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "cli" / "segra";
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class SegraTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("segra-cli-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Write("cuts.csv", "length,quantity,label\n7,5,seven\n2,5,two\n");
+    Write("stock.csv", "length,quantity\n10,6\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir_ / name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool Exists(const std::string& name) const { return fs::exists(dir_ / name); }
+
+  Outcome Segra(const std::string& args) {
+    const std::string cmd = "cd '" + dir_.string() + "' && '" + Tool().string() + "' " + args +
+                            " >stdout.txt 2>stderr.txt </dev/null";
+    Outcome r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Read("stdout.txt");
+    r.err = Read("stderr.txt");
+    fs::remove(dir_ / "stdout.txt");
+    fs::remove(dir_ / "stderr.txt");
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(SegraTool, SolvesCsvListsAndWritesEveryOutput) {
+  const Outcome r = Segra("solve cuts.csv stock.csv --json plan.json --csv plan.csv --svg plan.svg");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");  // no progress line when stderr is not a terminal
+  EXPECT_NE(r.out.find("Bar 1 x5 (bars 1, 2, 3, 4, 5): stock 10"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("unplaced pieces  0"), std::string::npos) << r.out;
+  EXPECT_NE(Read("plan.json").find("\"format\": \"segra-plan\""), std::string::npos);
+  const std::string csv = Read("plan.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 11);  // a header and one row per piece
+  EXPECT_NE(Read("plan.svg").find("</svg>"), std::string::npos);
+}
+
+TEST_F(SegraTool, RefusesBadInputWithOneLineAndWritesNothing) {
+  struct Case {
+    const char* what;
+    const char* cuts;   // contents of bad.csv, or null to use the given arguments as they are
+    const char* args;   // arguments after "solve"
+    const char* error;  // expected in the message
+  };
+  const Case cases[] = {
+      {"missing column", "len,quantity\n5,1\n", "bad.csv stock.csv", "bad.csv:1: length: missing column"},
+      {"non-numeric length", "length\n5\nfive\n", "bad.csv stock.csv", "bad.csv:3: length: \"five\" is not a number"},
+      {"fractional length", "length\n5.5\n", "bad.csv stock.csv", "bad.csv:2: length: \"5.5\" is not a whole number"},
+      {"zero length", "length\n0\n", "bad.csv stock.csv", "bad.csv:2: length: must be positive"},
+      {"negative quantity", "length,quantity\n5,-2\n", "bad.csv stock.csv", "bad.csv:2: quantity: must be at least 1"},
+      {"angle out of range", "length,angle1\n5,190\n", "bad.csv stock.csv", "bad.csv:2: angle1: must lie strictly"},
+      {"NaN angle", "length,angle2\n5,NaN\n", "bad.csv stock.csv", "bad.csv:2: angle2:"},
+      {"length beyond 32 bits", "length\n5000000000\n", "bad.csv stock.csv", "bad.csv:2: length: \"5000000000\" is beyond"},
+      {"total beyond 32 bits", "length,quantity\n5,1\n2000000000,2\n", "bad.csv stock.csv",
+       "bad.csv:3: length: the pieces' total length exceeds"},
+      {"empty list", "length,quantity\n", "bad.csv stock.csv", "bad.csv:2: the cut list has no rows"},
+      {"unreadable file", nullptr, "nothere.csv stock.csv", "nothere.csv: cannot be read"},
+      {"directory as input", nullptr, ". stock.csv --format csv", ".: cannot be read (is a directory)"},
+      {"output over an input", nullptr, "cuts.csv stock.csv --csv ./cuts.csv", "--csv: ./cuts.csv is also an input"},
+      {"two outputs in one file", nullptr, "cuts.csv stock.csv --csv plan.json",
+       "--csv: plan.json is also given to --json"},
+      {"bad setting", nullptr, "cuts.csv stock.csv --kerf 4mm", "--kerf: \"4mm\" is not a number"},
+      {"trim eats a bar", nullptr, "cuts.csv stock.csv --trim 10", "stock.csv:2: length: must be longer than the trim"},
+      {"unknown option", nullptr, "cuts.csv stock.csv --kerff 4", "kerff"},
+      {"invalid job JSON", nullptr, "job.json", "job.json:2: invalid JSON"},
+  };
+  Write("job.json", "{\"pieces\": [\n}");
+  for (const Case& c : cases) {
+    if (c.cuts) Write("bad.csv", c.cuts);
+    Write("plan.json", "earlier plan");
+    const Outcome r = Segra(std::string("solve ") + c.args + " --json plan.json --svg plan.svg");
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(Read("plan.json"), "earlier plan") << c.what;
+    EXPECT_FALSE(Exists("plan.svg")) << c.what;
+  }
+  EXPECT_EQ(Read("cuts.csv"), "length,quantity,label\n7,5,seven\n2,5,two\n");
+}
+
+TEST_F(SegraTool, DecimalsAreReadScaledAndPrintedBack) {
+  Write("cuts.csv", "length\n2.5\n7.25\n");
+  Write("stock.csv", "length\n10\n");
+  const Outcome r = Segra("solve cuts.csv stock.csv --decimals 2 --kerf 0.1 --csv plan.csv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("stock 10.00"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("7.25"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("waste 0.05"), std::string::npos) << r.out;  // 10 - 7.25 - 2.5 - 2 cuts of 0.1
+  const Outcome refused = Segra("solve cuts.csv stock.csv --decimals 1");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("cuts.csv:3: length: \"7.25\" has more than 1 decimals"), std::string::npos)
+      << refused.err;
+}
+
+TEST_F(SegraTool, ReadsBenchmarkInstances) {
+  Write("i.txt", "4\r\n10\r\n7\r\n3\r\n6\r\n4\r\n");
+  const Outcome r = Segra("solve --format bpp i.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("bars used        2"), std::string::npos) << r.out;
+  Write("c.txt", "2\n10\n7\t2\n3 2\n");
+  const Outcome c = Segra("solve --format csp c.txt");
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_NE(c.out.find("bars used        2"), std::string::npos) << c.out;
+}
+
+TEST_F(SegraTool, FlagsOverrideTheJobFilesSettings) {
+  Write("job.json", R"({"settings": {"kerf": 1}, "pieces": [{"length": 4, "quantity": 2}], "stock": [{"length": 10}]})");
+  const Outcome with_file_kerf = Segra("solve job.json");
+  ASSERT_EQ(with_file_kerf.status, 0) << with_file_kerf.err;
+  EXPECT_NE(with_file_kerf.out.find("waste 0\n"), std::string::npos) << with_file_kerf.out;  // 10 - 8 - 2 cuts
+  const Outcome with_flag = Segra("solve job.json --kerf 0");
+  ASSERT_EQ(with_flag.status, 0) << with_flag.err;
+  EXPECT_NE(with_flag.out.find("waste 2\n"), std::string::npos) << with_flag.out;
+}
+
+}  // namespace
