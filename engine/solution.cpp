@@ -68,9 +68,15 @@ BarUtilization* SolutionSegra::AddBar(std::unique_ptr<BarUtilization> bar) {
   total_cost += b->cost;
   total_value += b->value;
   if (b->waste > 0) ++bars_with_waste;
-  stock_bar[static_cast<size_t>(b->stock_index)] = bars.count() - 1;
-  for (int32_t k = 0; k < b->count; ++k)
-    part_stock[static_cast<size_t>(b->placements[static_cast<size_t>(k)].part)] = b->stock_index;
+  // Indexes are checked so that a faulty builder shows up as a wrong plan (the
+  // plan checker reports it) rather than as corrupted memory.
+  if (b->stock_index >= 0 && static_cast<size_t>(b->stock_index) < stock_bar.size())
+    stock_bar[static_cast<size_t>(b->stock_index)] = bars.count() - 1;
+  for (int32_t k = 0; k < b->count; ++k) {
+    const int32_t part = b->placements[static_cast<size_t>(k)].part;
+    if (part >= 0 && static_cast<size_t>(part) < part_stock.size())
+      part_stock[static_cast<size_t>(part)] = b->stock_index;
+  }
   return b;
 }
 

@@ -332,18 +332,22 @@ void AppendBars(TSegra* engine, BarContext* c, int32_t bars, bool track) {
     bar->end_cut = o.end_cut;
     bar->count = width;
     bar->placements.assign(static_cast<size_t>(width), PartPlacement{});
+    double own_value = 0.0;
     for (int32_t j = 0; j < width; ++j) {
       PartPlacement p;
       o.GetPlacement(j, r, p);
       const part1d& piece = pieces[c->map[p.part]];
       bar->placements[static_cast<size_t>(j)] = PartPlacement{p.mirrored, p.reversed, p.swapped, piece.index};
       bar->parts_length += piece.length;
+      own_value += piece.value;
     }
     bar->stock_index = record.index;
     bar->waste = o.GetWaste();
     // Records of one length may differ in cost; each bar carries its own.
     bar->cost = record.cost;
-    bar->value = o.GetValue();
+    // A repetition matches the pattern's pieces by length and angles only, so
+    // its pieces may be worth other values: each repeated bar is worth its own.
+    bar->value = r == 0 ? o.GetValue() : own_value;
     bar->gross_remainder = o.gross_remainder;
     const double waste = bar->waste;
     plan.AddBar(std::move(bar));

@@ -78,22 +78,7 @@ struct BarFiller {
     return true;
   }
 
-  // Runs the optimiser. A repeated bar matches the pattern's pieces by length
-  // and angles only, so its pieces may be worth other values than the
-  // pattern's: each new bar's value is made the sum of its own pieces.
-  void Run() {
-    const int32_t before = BarCount();
-    engine.single_bar->Run();
-    for (int32_t b = before + 1; b < BarCount(); ++b) {  // the first is the pattern
-      BarUtilization& bar = *plan.bars.ItemAt(b);
-      double value = 0.0;
-      for (int32_t k = 0; k < bar.count; ++k)
-        value += engine.parts[bar.placements[static_cast<size_t>(k)].part].value;
-      if (SameValue(value, bar.value, 0.0)) continue;
-      plan.total_value += value - bar.value;
-      bar.value = value;
-    }
-  }
+  void Run() { engine.single_bar->Run(); }
   int32_t BarCount() const { return plan.bars.count(); }
   BarUtilization* LastBar() const { return plan.bars.ItemAt(BarCount() - 1); }
 
