@@ -1,0 +1,224 @@
+// Exhaustive pattern enumeration and the two whole-number searches over it.
+
+#include <cmath>
+#include <memory>
+
+#include "lp/applegate.h"
+
+namespace segra {
+
+namespace {
+
+constexpr int32_t kPatternLimit = 1000;
+
+double Budget(int32_t effort_level) { return static_cast<double>(effort_level) * 100000.0; }
+
+struct Enumerator {
+  const part1d_array_merged& parts;
+  TActivityList& activities;
+  std::vector<int32_t>& last_use;
+  TActivity& work;
+  int32_t n;
+
+  void Try(int32_t depth, int32_t c) {
+    const int32_t length = parts[depth].length;
+    work.counts[static_cast<size_t>(depth)] = c;
+    work.filled += static_cast<double>(c) * length;
+    work.remaining -= static_cast<double>(c) * length;
+    if (c > 0) last_use[static_cast<size_t>(depth)] = activities.count();
+    Extend(depth + 1);
+    work.counts[static_cast<size_t>(depth)] = 0;
+    work.filled -= static_cast<double>(c) * length;
+    work.remaining += static_cast<double>(c) * length;
+  }
+
+  void Extend(int32_t depth) {
+    if (activities.count() > kPatternLimit) return;
+    if (depth == n) {
+      activities.Append(std::make_unique<TActivity>(work));
+      return;
+    }
+    int32_t max = static_cast<int32_t>(std::trunc(work.remaining / parts[depth].length));
+    if (max > parts[depth].count) max = parts[depth].count;
+    if (depth < n - 1) {
+      for (int32_t c = 0; c <= max; ++c) Try(depth, c);
+    } else {
+      Try(depth, max);
+    }
+  }
+};
+
+struct CoverSearch {
+  const part1d_array_merged& parts;
+  const stock1d_array_merged& stock;
+  TActivityList& activities;
+  const std::vector<int32_t>& last_use;
+  std::vector<int32_t> mult;
+  std::vector<int32_t> cover;
+  double best = 1.7e308;
+  int32_t n;
+
+  void Cover(int32_t depth, double cost) {
+    bool covered = true;
+    for (int32_t k = 0; k < n; ++k)
+      if (cover[static_cast<size_t>(k)] < parts[k].count) covered = false;
+    if (covered) {
+      if (cost <= best - 1e-6) {
+        best = cost;
+        for (int32_t j = 0; j < activities.count(); ++j)
+          activities.ItemAt(j)->quantity = mult[static_cast<size_t>(j)];
+      }
+      return;
+    }
+    if (depth >= activities.count()) return;
+    const TActivity& a = *activities.ItemAt(depth);
+    int32_t lo = 0;
+    int32_t hi = 0;
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t per = a.counts[static_cast<size_t>(k)];
+      if (per <= 0) continue;
+      const int32_t left = parts[k].count - cover[static_cast<size_t>(k)];
+      int32_t need = left / per;
+      if (left % per > 0) ++need;
+      if (need > hi) hi = need;
+      if (last_use[static_cast<size_t>(k)] == depth && need > lo) lo = need;
+    }
+    const double bar_cost = stock[a.stock].cost;
+    for (int32_t m = lo; m <= hi; ++m) {
+      mult[static_cast<size_t>(depth)] = m;
+      for (int32_t k = 0; k < n; ++k)
+        cover[static_cast<size_t>(k)] += m * a.counts[static_cast<size_t>(k)];
+      Cover(depth + 1, cost + m * bar_cost);
+      for (int32_t k = 0; k < n; ++k)
+        cover[static_cast<size_t>(k)] -= m * a.counts[static_cast<size_t>(k)];
+      mult[static_cast<size_t>(depth)] = 0;
+    }
+  }
+};
+
+struct PackSearch {
+  const part1d_array_merged& parts;
+  const stock1d_array_merged& stock;
+  TActivityList& activities;
+  std::vector<int32_t> mult;
+  std::vector<int32_t> cover;
+  std::vector<int32_t> bars_used;
+  double best_cost = 0.0;
+  double best_length = 0.0;
+  int64_t leaves = 0;
+  double budget;
+  int32_t n;
+
+  void Pack(int32_t depth, double cost, double length) {
+    if (static_cast<double>(leaves) >= budget) return;
+    if (depth >= activities.count()) {
+      if (length > best_length || (std::fabs(length - best_length) <= 1e-6 && cost < best_cost)) {
+        for (int32_t j = 0; j < activities.count(); ++j)
+          activities.ItemAt(j)->quantity = mult[static_cast<size_t>(j)];
+        best_cost = cost;
+        best_length = length;
+      }
+      ++leaves;
+      return;
+    }
+    const TActivity& a = *activities.ItemAt(depth);
+    const int32_t s = a.stock;
+    int32_t max = 2000000000;
+    double pattern_length = 0.0;
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t per = a.counts[static_cast<size_t>(k)];
+      if (per <= 0) continue;
+      const int32_t fit = (parts[k].count - cover[static_cast<size_t>(k)]) / per;
+      if (fit < max) max = fit;
+      pattern_length += static_cast<double>(parts[k].length) * per;
+    }
+    const int32_t free_bars = stock[s].count - bars_used[static_cast<size_t>(s)];
+    if (free_bars < max) max = free_bars;
+    if (max <= 0) {
+      mult[static_cast<size_t>(depth)] = 0;
+      Pack(depth + 1, cost, length);
+      return;
+    }
+    const double bar_cost = stock[s].cost;
+    for (int32_t j = 0; j <= max; ++j) {
+      for (int32_t k = 0; k < n; ++k)
+        cover[static_cast<size_t>(k)] += j * a.counts[static_cast<size_t>(k)];
+      bars_used[static_cast<size_t>(s)] += j;
+      mult[static_cast<size_t>(depth)] = j;
+      Pack(depth + 1, cost + j * bar_cost, length + j * pattern_length);
+      for (int32_t k = 0; k < n; ++k)
+        cover[static_cast<size_t>(k)] -= j * a.counts[static_cast<size_t>(k)];
+      bars_used[static_cast<size_t>(s)] -= j;
+      mult[static_cast<size_t>(depth)] = 0;
+    }
+  }
+};
+
+}  // namespace
+
+void TApplegate::EnumeratePatterns(const part1d_array_merged& parts,
+                                   const stock1d_array_merged& stock, TActivityList& activities,
+                                   std::vector<int32_t>& last_use) {
+  const int32_t n = parts.count;
+  if (static_cast<int32_t>(last_use.size()) < n) last_use.resize(static_cast<size_t>(n), -1);
+  TActivity work(n);
+  Enumerator e{parts, activities, last_use, work, n};
+  for (int32_t s = 0; s < stock.count && activities.count() < kPatternLimit; ++s) {
+    work.Reset();
+    work.stock = s;
+    work.filled = 0.0;
+    work.remaining = stock[s].length;
+    e.Extend(0);
+  }
+}
+
+bool TApplegate::SolveByCover(const part1d_array_merged& parts, const stock1d_array_merged& stock,
+                              TActivityList& activities, int32_t effort_level) {
+  const int32_t n = parts.count;
+  std::vector<int32_t> last_use(static_cast<size_t>(n), -1);
+  EnumeratePatterns(parts, stock, activities, last_use);
+  if (activities.count() > kPatternLimit) return false;
+  const double budget = Budget(effort_level);
+  double size = 1.0;
+  for (const auto& a : activities) {
+    int32_t hi = 0;
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t per = a->counts[static_cast<size_t>(k)];
+      if (per <= 0) continue;
+      const int32_t need = (parts[k].count + per - 1) / per;
+      if (need > hi) hi = need;
+    }
+    size *= hi + 1;
+    if (size > budget) return false;
+  }
+  CoverSearch search{parts,
+                     stock,
+                     activities,
+                     last_use,
+                     std::vector<int32_t>(static_cast<size_t>(activities.count()), 0),
+                     std::vector<int32_t>(static_cast<size_t>(n), 0),
+                     1.7e308,
+                     n};
+  search.Cover(0, 0.0);
+  return true;
+}
+
+bool TApplegate::SolveByPacking(const part1d_array_merged& parts, const stock1d_array_merged& stock,
+                                TActivityList& activities, int32_t effort_level) {
+  const int32_t n = parts.count;
+  PackSearch search{parts,
+                    stock,
+                    activities,
+                    std::vector<int32_t>(static_cast<size_t>(activities.count()), 0),
+                    std::vector<int32_t>(static_cast<size_t>(n), 0),
+                    std::vector<int32_t>(static_cast<size_t>(stock.count), 0),
+                    0.0,
+                    0.0,
+                    0,
+                    Budget(effort_level),
+                    n};
+  search.Pack(0, 0.0, 0.0);
+  return static_cast<double>(search.leaves) < search.budget;
+}
+
+}  // namespace segra
