@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "about_box.h"
+#include "diagram_window.h"
 #include "float_text.h"
 
 namespace segrademo {
@@ -39,6 +40,26 @@ QListWidget* MakeList(QWidget* parent, const char* name, QRect geometry) {
 }
 
 }  // namespace
+
+segra::io::Problem SampleProblem() {
+  segra::io::Problem problem;
+  problem.name = "Segra example";
+  segra::io::PieceSpec piece;
+  piece.quantity = 5;
+  piece.length = 2;
+  problem.pieces.push_back(piece);
+  piece.length = 7;
+  problem.pieces.push_back(piece);
+  segra::io::StockSpec bar;
+  bar.length = 10;
+  bar.quantity = 6;
+  problem.stock.push_back(bar);
+  problem.settings.kerf = 0;
+  problem.settings.profile_height = 10;
+  problem.settings.seed = 1;
+  problem.settings.effort = 50;
+  return problem;
+}
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setObjectName("Form1");
@@ -80,6 +101,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   File1->setObjectName("File1");
   Exit1 = File1->addAction("Exit");
   Exit1->setObjectName("Exit1");
+  View1 = MainMenu1->addMenu("View");
+  View1->setObjectName("View1");
+  CuttingDiagram1 = View1->addAction("Cutting diagram");
+  CuttingDiagram1->setObjectName("CuttingDiagram1");
   Help1 = MainMenu1->addMenu("Help");
   Help1->setObjectName("Help1");
   Abut1 = Help1->addAction("About ...");
@@ -87,6 +112,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
   connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
   connect(Abut1, &QAction::triggered, this, &TForm1::Abut1Click);
+  connect(CuttingDiagram1, &QAction::triggered, this, &TForm1::CuttingDiagram1Click);
   connect(bStart, &QPushButton::clicked, this, &TForm1::bStartClick);
 
   // The client area is the size given; the menu bar comes on top of it.
@@ -132,7 +158,18 @@ void TForm1::Abut1Click() {
   if (about_box_) about_box_->exec();
 }
 
+void TForm1::CuttingDiagram1Click() {
+  if (!diagram_window_) {
+    diagram_window_ = new TDiagramWindow(this);
+    if (has_plan_) diagram_window_->SetPlan(last_plan_);
+  }
+  diagram_window_->show();
+  diagram_window_->raise();
+  diagram_window_->activateWindow();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (diagram_window_) diagram_window_->close();
   engine.reset();
   QMainWindow::closeEvent(event);
 }
@@ -217,6 +254,10 @@ void TForm1::ListResults() {
     line += "(Waste = " + FloatText(bar_waste) + ")";
     lbCuttingOrder->addItem(line);
   }
+
+  last_plan_ = segra::io::ReadPlan(e, SampleProblem());
+  has_plan_ = true;
+  if (diagram_window_) diagram_window_->SetPlan(last_plan_);
 }
 
 }  // namespace segrademo

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "plan.h"
 #include "segra.h"
 
 class QAction;
@@ -18,6 +19,11 @@ class QPushButton;
 namespace segrademo {
 
 class TAboutBox;
+class TDiagramWindow;
+
+// The problem Start loads, as a job description: the diagram reads the plan
+// back against it.
+segra::io::Problem SampleProblem();
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -40,6 +46,8 @@ class TForm1 : public QMainWindow {
   QMenuBar* MainMenu1;
   QMenu* File1;
   QAction* Exit1;
+  QMenu* View1;
+  QAction* CuttingDiagram1;
   QMenu* Help1;
   QAction* Abut1;
 
@@ -50,6 +58,11 @@ class TForm1 : public QMainWindow {
   void Exit1Click();
   void Abut1Click();
   void bStartClick();
+  // Opens (or brings forward) the diagram of the last plan; not modal.
+  void CuttingDiagram1Click();
+
+  // The diagram window, once opened.
+  TDiagramWindow* diagram_window() const { return diagram_window_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -65,6 +78,10 @@ class TForm1 : public QMainWindow {
   void ListResults();
 
   TAboutBox* about_box_ = nullptr;
+  TDiagramWindow* diagram_window_ = nullptr;
+  // A copy of the last plan, taken inside OnFinish: the engine forgets its own.
+  segra::io::Plan last_plan_;
+  bool has_plan_ = false;
   bool shown_before_ = false;
 };
 

@@ -229,6 +229,31 @@ TEST_F(MainWindowTest, ListsTheAnglesEachPlacementIsCutWith) {
   EXPECT_EQ(Items(form->lbUsedPieces), QStringList({"2"}));
 }
 
+// The diagram reads the plan back against SampleProblem: it must describe
+// exactly what Start hands the engine.
+TEST_F(MainWindowTest, SampleProblemDescribesWhatStartLoads) {
+  ClickStart();
+  segra::TSegra loaded;
+  segra::io::LoadProblem(loaded, SampleProblem());
+  const segra::TSegra& started = *form->engine;
+  ASSERT_EQ(loaded.parts.count, started.parts.count);
+  for (int i = 0; i < started.parts.count; ++i) {
+    EXPECT_EQ(loaded.parts[i].length, started.parts[i].length) << i;
+    EXPECT_EQ(loaded.parts[i].id, started.parts[i].id) << i;
+    EXPECT_EQ(loaded.parts[i].angle1, started.parts[i].angle1) << i;
+    EXPECT_EQ(loaded.parts[i].angle2, started.parts[i].angle2) << i;
+  }
+  ASSERT_EQ(loaded.stock.count, started.stock.count);
+  for (int i = 0; i < started.stock.count; ++i) {
+    EXPECT_EQ(loaded.stock[i].length, started.stock[i].length) << i;
+    EXPECT_EQ(loaded.stock[i].id, started.stock[i].id) << i;
+  }
+  EXPECT_EQ(loaded.saw_width, started.saw_width);
+  EXPECT_EQ(loaded.profile_height, started.profile_height);
+  EXPECT_EQ(loaded.seed, started.seed);
+  EXPECT_EQ(loaded.effort_level, started.effort_level);
+}
+
 TEST_F(MainWindowTest, AboutShowsTheAboutBoxModally) {
   TAboutBox about;
   form->SetAboutBox(&about);
