@@ -8,6 +8,7 @@
 // input ends the run with one line on stderr naming the file, the line and
 // the field, exit status 2, and no file written.
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -122,7 +123,9 @@ void ApplyOptions(const Options& o, Settings& s) {
   };
   if (o.seed) s.seed = integer("--seed", *o.seed);
   if (o.effort) s.effort = integer("--effort", *o.effort);
+  if (o.effort && (s.effort < 1 || s.effort > 200)) Fail("--effort: must lie between 1 and 200");
   if (o.max_pieces) s.max_pieces_per_bar = integer("--max-pieces", *o.max_pieces);
+  if (o.max_pieces && s.max_pieces_per_bar < 0) Fail("--max-pieces: must not be negative");
   if (o.objective) {
     if (*o.objective == "waste") s.objective = kLeastWaste;
     else if (*o.objective == "cost") s.objective = kLeastCost;
@@ -137,6 +140,7 @@ void ApplyOptions(const Options& o, Settings& s) {
     if (v.size() != 2) Fail("--forbidden-leftover: expected MIN,MAX");
     s.forbidden_leftover_min = static_cast<int32_t>(ScaledOption("--forbidden-leftover", v[0], d, true));
     s.forbidden_leftover_max = static_cast<int32_t>(ScaledOption("--forbidden-leftover", v[1], d, true));
+    if (s.forbidden_leftover_min > s.forbidden_leftover_max) Fail("--forbidden-leftover: MIN is above MAX");
   }
   if (o.length_search) {
     const auto v = SplitList(*o.length_search);
@@ -144,6 +148,7 @@ void ApplyOptions(const Options& o, Settings& s) {
     s.length_search_min = static_cast<int32_t>(ScaledOption("--length-search", v[0], d, false));
     s.length_search_max = static_cast<int32_t>(ScaledOption("--length-search", v[1], d, false));
     s.length_search_step = v.size() == 3 ? static_cast<int32_t>(ScaledOption("--length-search", v[2], d, false)) : 1;
+    if (s.length_search_min > s.length_search_max) Fail("--length-search: MIN is above MAX");
   }
 }
 
@@ -244,12 +249,17 @@ class ProgressLine {
     // A bar event comes often; redraw at most every 0.1 s.
     if (e.kind == ProgressEvent::kBar && e.elapsed_seconds - last_ < 0.1) return;
     last_ = e.elapsed_seconds;
-    char line[256];
-    std::snprintf(line, sizeof line, "strategy %d%s%s, %d bars built, %.1f s", e.strategies_started,
-                  e.last_finished >= 0 ? " (last done: " : "",
-                  e.last_finished >= 0 ? (e.last_finished_name + ")").c_str() : "", e.bars_built,
-                  e.elapsed_seconds);
-    std::fprintf(stderr, "\r\033[K%s", line);
+    std::string line = "strategy run " + std::to_string(e.strategies_started);
+    if (e.last_finished >= 0)
+      line += ", last finished: " + std::to_string(e.last_finished) + " " + e.last_finished_name;
+    char tail[64];
+    std::snprintf(tail, sizeof tail, ", %d bars built, %.1f s", e.bars_built, e.elapsed_seconds);
+    line += tail;
+    // A wrapped line could not be redrawn in place.
+    winsize size{};
+    const size_t width = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col - 1 : 79;
+    if (line.size() > width) line.resize(width);
+    std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
     shown_ = true;
   }
@@ -337,7 +347,7 @@ int main(int argc, char** argv) {
     if (e.get_exit_code() == 0) return app.exit(e);
     std::string what = e.what();
     if (const size_t nl = what.find('\n'); nl != std::string::npos) what.resize(nl);
-    std::cerr << "segra: " << what << " (see segra solve --help)\n";
+    std::cerr << "segra: " << what << " (see segra --help)\n";
     return kBadInput;
   }
   try {

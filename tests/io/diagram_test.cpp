@@ -7,6 +7,7 @@
 #include "diagram.h"
 #include "formats.h"
 #include "hand_plan.h"
+#include "jobs.h"
 
 namespace segra::io {
 namespace {
@@ -27,8 +28,8 @@ double TopLeft(const Shape& s) { return s.polygon[3].x; }
 Problem MitreJob() {
   Problem p;
   p.name = "frames";
-  p.pieces = {{1000, 2, 45, 45, "frame"}, {3500, 1, 90, 90, "long"}};
-  p.stock = {{3000, 1, 0, 0, "bar"}, {4000, 1}};
+  p.pieces = {Piece(1000, 2, 45, 45, "frame"), Piece(3500, 1, 90, 90, "long")};
+  p.stock = {Bar(3000, 1, 0, 0, "bar"), Bar(4000, 1)};
   p.settings.profile_height = 100;
   p.settings.kerf = 10;
   p.settings.trim = 50;
@@ -87,8 +88,8 @@ TEST(Diagram, NestedMitresShareTheSawCutBetweenThem) {
 
 TEST(Diagram, DrawsIdenticalBarsOnceAndListsUnplacedPieces) {
   Problem p;
-  p.pieces = {{7, 4, 90, 90, "seven"}};
-  p.stock = {{10, 3}};
+  p.pieces = {Piece(7, 4, 90, 90, "seven")};
+  p.stock = {Bar(10, 3)};
   const Plan plan = ReadHandPlan(p, {{0, {Place(0)}, 3.0}, {1, {Place(1)}, 3.0}, {2, {Place(2)}, 3.0}});
   const Diagram grouped = LayoutDiagram(plan);
   EXPECT_EQ(Kind(grouped, ShapeKind::kBar).size(), 1u);
@@ -104,8 +105,8 @@ TEST(Diagram, DrawsIdenticalBarsOnceAndListsUnplacedPieces) {
 
 TEST(Diagram, SvgEscapesLabelsAndDrawsEveryShape) {
   Problem p;
-  p.pieces = {{7, 1, 90, 90, "<a & \"b\">"}};
-  p.stock = {{10, 1}};
+  p.pieces = {Piece(7, 1, 90, 90, "<a & \"b\">")};
+  p.stock = {Bar(10, 1)};
   const Plan plan = ReadHandPlan(p, {{0, {Place(0)}, 3.0}});
   std::ostringstream svg;
   WritePlanSvg(svg, plan);

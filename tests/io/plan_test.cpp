@@ -7,6 +7,7 @@
 
 #include "check.h"
 #include "formats.h"
+#include "jobs.h"
 #include "plan.h"
 
 namespace segra::io {
@@ -16,8 +17,8 @@ Problem SampleJob() {
   // Six bars of 10, five pieces of 7 and five of 2.
   Problem p;
   p.name = "sample";
-  p.pieces = {{7, 5, 90, 90, "seven"}, {2, 5, 90, 90, "two"}};
-  p.stock = {{10, 6, 10.0, 0, "bar"}};
+  p.pieces = {Piece(7, 5, 90, 90, "seven"), Piece(2, 5, 90, 90, "two")};
+  p.stock = {Bar(10, 6, 10.0, 0, "bar")};
   return p;
 }
 
@@ -38,11 +39,11 @@ TEST(ValidateProblem, RefusesWhatTheEngineCannotTakeSafely) {
        "between 0 and 180"},
       {"infinite value", [](Problem& p) { p.pieces[0].value = std::numeric_limits<double>::infinity(); }, "value",
        "finite"},
-      {"pieces' total beyond 32 bits", [](Problem& p) { p.pieces[0] = {kMax / 2 + 1, 2}; }, "length",
+      {"pieces' total beyond 32 bits", [](Problem& p) { p.pieces[0] = Piece(kMax / 2 + 1, 2); }, "length",
        "total length"},
       {"too many records", [](Problem& p) { p.pieces[0].quantity = static_cast<int32_t>(kMaxRecords); }, "quantity",
        "pieces in all"},
-      {"bars' total beyond 32 bits", [](Problem& p) { p.stock[0] = {kMax, 2}; }, "length", "total length"},
+      {"bars' total beyond 32 bits", [](Problem& p) { p.stock[0] = Bar(kMax, 2); }, "length", "total length"},
       {"trim eats the bar", [](Problem& p) { p.settings.trim = 10; }, "length", "longer than the trim"},
       {"negative cost", [](Problem& p) { p.stock[0].cost = -1; }, "cost", "not below 0"},
       {"negative kerf", [](Problem& p) { p.settings.kerf = -1; }, "kerf", "negative"},
@@ -134,8 +135,8 @@ TEST(Solve, TrimIsTakenFromEveryBarAndShownInTheTotals) {
 TEST(Solve, LowerStockGroupsAreUsedFirst) {
   // Two offcuts in group 0 go before the new bars of group 1.
   Problem p;
-  p.pieces = {{400, 4}};
-  p.stock = {{1000, 5, 1000.0, 1, "new"}, {450, 2, 0.0, 0, "offcut"}};
+  p.pieces = {Piece(400, 4)};
+  p.stock = {Bar(1000, 5, 1000.0, 1, "new"), Bar(450, 2, 0.0, 0, "offcut")};
   const Plan plan = Solve(p);
   ASSERT_FALSE(plan.bars.empty());
   EXPECT_EQ(plan.bars[0].stock_label, "offcut");
@@ -145,8 +146,8 @@ TEST(Solve, LowerStockGroupsAreUsedFirst) {
 
 TEST(Solve, MinRemnantSplitsLeftoversIntoOffcutsAndScrap) {
   Problem p;
-  p.pieces = {{600, 1}, {900, 1}};
-  p.stock = {{1000, 2}};
+  p.pieces = {Piece(600, 1), Piece(900, 1)};
+  p.stock = {Bar(1000, 2)};
   p.settings.min_remnant = 300;
   const Plan plan = Solve(p);
   ASSERT_EQ(plan.bars.size(), 2u);
@@ -158,8 +159,8 @@ TEST(Solve, MitredPiecesAreLaidOutSharingTheirCuts) {
   // Three frame pieces of 1000 with 45-degree ends on a profile of 100: each
   // later piece nests into the previous one's slanted end.
   Problem p;
-  p.pieces = {{1000, 3, 45, 45}};
-  p.stock = {{3000, 1}};
+  p.pieces = {Piece(1000, 3, 45, 45)};
+  p.stock = {Bar(3000, 1)};
   p.settings.profile_height = 100;
   const Plan plan = Solve(p);
   ASSERT_EQ(plan.bars.size(), 1u);
@@ -176,8 +177,8 @@ TEST(Solve, MitredPiecesAreLaidOutSharingTheirCuts) {
 TEST(Solve, DecimalsScaleBackInEveryOutput) {
   Problem p;
   p.settings.decimals = 1;
-  p.pieces = {{125, 2, 90, 90, "a"}};  // 12.5
-  p.stock = {{300, 1}};                // 30.0
+  p.pieces = {Piece(125, 2, 90, 90, "a")};  // 12.5
+  p.stock = {Bar(300, 1)};                // 30.0
   std::ostringstream text, csv;
   const Plan plan = Solve(p);
   WriteTextReport(text, plan);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "check.h"
+#include "jobs.h"
 #include "plan.h"
 #include "hand_plan.h"
 #include "segra.h"
@@ -15,8 +16,8 @@ namespace {
 
 TEST(ReadPlan, MapsRecordsBackToTheirListLinesAndLabels) {
   Problem p;
-  p.pieces = {{7, 2, 90, 90, "seven"}, {2, 3, 90, 90, "two"}};
-  p.stock = {{10, 1, 5.0, 1, "short"}, {12, 2, 6.0, 0, "long"}};
+  p.pieces = {Piece(7, 2, 90, 90, "seven"), Piece(2, 3, 90, 90, "two")};
+  p.stock = {Bar(10, 1, 5.0, 1, "short"), Bar(12, 2, 6.0, 0, "long")};
   p.settings.trim = 1;
   // Records: pieces 0,1 = seven; 2,3,4 = two. Stock 0 = short; 1,2 = long.
   const Plan plan = ReadHandPlan(p, {{2, {Place(1), Place(4)}, 1.0}, {0, {Place(2), Place(3)}, 4.0}});
@@ -45,8 +46,8 @@ TEST(ReadPlan, LaysMitredPiecesOutTheWayTheEngineMeasuresThem) {
   // Three 1000-long pieces with 45-degree ends, profile 100, saw 5: the
   // second is mirrored so its ends nest into its neighbours'.
   Problem p;
-  p.pieces = {{1000, 3, 45, 45}};
-  p.stock = {{3000, 1}};
+  p.pieces = {Piece(1000, 3, 45, 45)};
+  p.stock = {Bar(3000, 1)};
   p.settings.profile_height = 100;
   p.settings.kerf = 5;
   const Plan plan = ReadHandPlan(p, {{0, {Place(0), Place(1, 1), Place(2)}, 180.857864}});
@@ -68,8 +69,8 @@ TEST(ReadPlan, LaysMitredPiecesOutTheWayTheEngineMeasuresThem) {
 
 TEST(ReadPlan, ChargesTheJointAllowanceWhereFacingAnglesDoNotMatch) {
   Problem p;
-  p.pieces = {{500, 1, 45, 45}, {400, 1, 90, 90}};
-  p.stock = {{1000, 1}};
+  p.pieces = {Piece(500, 1, 45, 45), Piece(400, 1, 90, 90)};
+  p.stock = {Bar(1000, 1)};
   p.settings.joint_allowance = 3;
   const Plan plan = ReadHandPlan(p, {{0, {Place(0), Place(1)}, 97.0}});
   const PlanBar& bar = plan.bars[0];
@@ -80,8 +81,8 @@ TEST(ReadPlan, ChargesTheJointAllowanceWhereFacingAnglesDoNotMatch) {
 
 TEST(ReadPlan, GivesAnEmptyPlanOutsideOnFinish) {
   Problem p;
-  p.pieces = {{7, 1}};
-  p.stock = {{10, 1}};
+  p.pieces = {Piece(7, 1)};
+  p.stock = {Bar(10, 1)};
   TSegra engine;
   LoadProblem(engine, p);
   engine.Optimize();
@@ -92,8 +93,8 @@ TEST(ReadPlan, GivesAnEmptyPlanOutsideOnFinish) {
 
 TEST(CheckPlan, FindsAPieceCutTwice) {
   Problem p;
-  p.pieces = {{7, 2}};
-  p.stock = {{10, 2}};
+  p.pieces = {Piece(7, 2)};
+  p.stock = {Bar(10, 2)};
   Plan plan = ReadHandPlan(p, {{0, {Place(0)}, 3.0}, {1, {Place(1)}, 3.0}});
   EXPECT_TRUE(CheckPlan(p, plan).empty());
   plan.bars[1].pieces[0].record = 0;

@@ -4,14 +4,15 @@
 
 #include "formats.h"
 #include "hand_plan.h"
+#include "jobs.h"
 
 namespace segra::io {
 namespace {
 
 TEST(TextReport, PrintsIdenticalBarsOnceWithTheirCount) {
   Problem p;
-  p.pieces = {{7, 3, 90, 90, "seven"}, {2, 4, 90, 90, "two"}};
-  p.stock = {{10, 4, 0, 0, "bar"}};
+  p.pieces = {Piece(7, 3, 90, 90, "seven"), Piece(2, 4, 90, 90, "two")};
+  p.stock = {Bar(10, 4, 0, 0, "bar")};
   const Plan plan = ReadHandPlan(
       p, {{0, {Place(0), Place(3)}, 1.0}, {1, {Place(4)}, 8.0}, {2, {Place(1), Place(5)}, 1.0}, {3, {Place(2), Place(6)}, 1.0}});
   std::ostringstream out;
@@ -26,8 +27,8 @@ TEST(TextReport, PrintsIdenticalBarsOnceWithTheirCount) {
 
 TEST(TextReport, ListsReusableOffcutsWithTheirStockAndGroupsUnplacedPieces) {
   Problem p;
-  p.pieces = {{600, 1, 90, 90, "rail"}, {950, 2, 90, 90, "post"}};
-  p.stock = {{1000, 1, 0, 0, "new"}};
+  p.pieces = {Piece(600, 1, 90, 90, "rail"), Piece(950, 2, 90, 90, "post")};
+  p.stock = {Bar(1000, 1, 0, 0, "new")};
   p.settings.min_remnant = 300;
   const Plan plan = ReadHandPlan(p, {{0, {Place(0)}, 400.0}});
   std::ostringstream out;

@@ -7,6 +7,7 @@
 #include "check.h"
 #include "formats.h"
 #include "hand_plan.h"
+#include "jobs.h"
 
 namespace segra::io {
 namespace {
@@ -24,8 +25,8 @@ Problem FrameJob() {
   p.settings.min_remnant = 5000;
   p.settings.seed = 7;
   p.settings.effort = 3;
-  p.pieces = {{12005, 2, 45, 45, "top, left", 0, 1.5}, {8000, 3, 90, 90, "mullion", 1, 0}};
-  p.stock = {{65000, 4, 65.25, 1, "new"}, {15005, 1, 0, 0, "offcut; rack 3"}};
+  p.pieces = {Piece(12005, 2, 45, 45, "top, left", 0, 1.5), Piece(8000, 3, 90, 90, "mullion", 1, 0)};
+  p.stock = {Bar(65000, 4, 65.25, 1, "new"), Bar(15005, 1, 0, 0, "offcut; rack 3")};
   return p;
 }
 
@@ -89,8 +90,8 @@ TEST(RoundTrip, PlanJsonReadsBackAndPassesThePlanCheck) {
   job.settings.kerf = 5;
   job.settings.profile_height = 100;
   job.settings.min_remnant = 1000;
-  job.pieces = {{1000, 3, 45, 45, "frame"}, {700, 1, 90, 90, "mullion"}};
-  job.stock = {{3000, 1, 300, 0, "bar"}, {800, 1, 80, 0, "offcut"}};
+  job.pieces = {Piece(1000, 3, 45, 45, "frame"), Piece(700, 1, 90, 90, "mullion")};
+  job.stock = {Bar(3000, 1, 300, 0, "bar"), Bar(800, 1, 80, 0, "offcut")};
   const double saw = 5 / std::cos(45 * 3.141592653589793 / 180);
   const Plan plan =
       ReadHandPlan(job, {{0, {Place(0), Place(1, 1), Place(2)}, 3000 - 2800 - 2 * saw - 5}, {1, {Place(3)}, 95.0}});
@@ -127,8 +128,8 @@ TEST(RoundTrip, PlanJsonReadsBackAndPassesThePlanCheck) {
 
 TEST(RoundTrip, PlanCheckCatchesATamperedPlanFile) {
   Problem job;
-  job.pieces = {{7, 2}};
-  job.stock = {{10, 2}};
+  job.pieces = {Piece(7, 2)};
+  job.stock = {Bar(10, 2)};
   const Plan plan = ReadHandPlan(job, {{0, {Place(0)}, 3.0}, {1, {Place(1)}, 3.0}});
   std::stringstream file;
   WritePlanJson(file, plan);
@@ -146,8 +147,8 @@ TEST(RoundTrip, PlanCheckCatchesATamperedPlanFile) {
 
 TEST(RoundTrip, PlanCsvHasOneRowPerCutPiece) {
   Problem job;
-  job.pieces = {{7, 2, 90, 90, "a,b"}};
-  job.stock = {{10, 2}};
+  job.pieces = {Piece(7, 2, 90, 90, "a,b")};
+  job.stock = {Bar(10, 2)};
   const Plan plan = ReadHandPlan(job, {{0, {Place(0)}, 3.0}, {1, {Place(1)}, 3.0}});
   std::stringstream file;
   WritePlanCsv(file, plan);
