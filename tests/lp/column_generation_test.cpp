@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "lp/applegate.h"
 #include "lp_fixtures.h"
 
@@ -107,6 +110,34 @@ TEST(GenerateColumns, AddsImprovingPatternsUntilTheLpIsOptimal) {
   // Optimal: 4 x (6+4), 2 x (4+3+3), 5/3 x (3+3+3) = 23/3 bars; the dual
   // prices (2/3, 1/3, 1/3) price no pattern above 1 and give the same bound.
   EXPECT_NEAR(bars, 23.0 / 3.0, 1e-6);
+}
+
+TEST(GenerateColumns, StopsAtThreeHundredAddedPatterns) {
+  // Fifty groups of distinct lengths on bars of 6000: the pricing still finds
+  // patterns when the limit is reached.
+  const int groups = 50;
+  std::mt19937 gen(1);
+  std::vector<int> lengths;
+  while (static_cast<int>(lengths.size()) < groups) {
+    const int len = 200 + static_cast<int>(gen() % 2800);
+    if (std::find(lengths.begin(), lengths.end(), len) == lengths.end()) lengths.push_back(len);
+  }
+  std::sort(lengths.rbegin(), lengths.rend());
+  std::vector<std::pair<int, int>> pieces;
+  for (int len : lengths) pieces.emplace_back(len, 1 + static_cast<int>(gen() % 10));
+  const auto parts = PieceGroups(pieces);
+  const auto stock = StockGroups({{6000, 1000, 6000}});
+  TApplegate lp;
+  TActivityList list;
+  for (int i = 0; i < 1001; ++i) list.Append(std::make_unique<TActivity>(groups));
+  lp.GenerateColumns(parts, stock, list, 1, 0, 0);
+  ASSERT_EQ(list.count(), groups + 301);
+  // The 301st is added but never solved; the others keep the last solve's values.
+  EXPECT_EQ(list.ItemAt(list.count() - 1)->quantity, 0);
+  std::vector<double> cut(groups, 0);
+  for (const auto& a : list)
+    for (int k = 0; k < groups; ++k) cut[k] += a->quantity * a->counts[k];
+  for (int k = 0; k < groups; ++k) EXPECT_GE(cut[k], parts[k].count - 1e-6);
 }
 
 TEST(GenerateColumns, UncoverablePieceGroupLeavesAllQuantitiesZero) {
