@@ -100,7 +100,8 @@ class TApplegate {
   bool PriceGreedy(const std::vector<double>& duals, const part1d_array_merged& parts,
                    const stock1d_array_merged& stock, int32_t group, TActivity& activity);
   // Best pattern for stock group `group` by an unbounded knapsack over the
-  // filled length; with a window only fills the window test allows. True when
+  // filled length; with a window only fills whose leftover the window allows
+  // (like the starting patterns; the forbidden window is about leftovers). True when
   // its dual value exceeds the cost by more than 1e-5; otherwise the activity
   // is left as it was.
   bool PriceExact(const std::vector<double>& duals, const part1d_array_merged& parts,

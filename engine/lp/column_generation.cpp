@@ -200,7 +200,7 @@ bool TApplegate::PriceExact(const std::vector<double>& duals, const part1d_array
         best_value[static_cast<size_t>(f)] = best_value[static_cast<size_t>(from)] + dual;
         choice[static_cast<size_t>(f)] = i;
         if (best_value[static_cast<size_t>(f)] > best &&
-            WindowAllows(f, forbidden_leftover_min, forbidden_leftover_max)) {
+            WindowAllows(length - f, forbidden_leftover_min, forbidden_leftover_max)) {
           best = best_value[static_cast<size_t>(f)];
           best_fill = f;
         }

@@ -174,17 +174,8 @@ TEST(Pricing, GreedyAndExactPatterns) {
        {0, 2},
        true,
        {2, 1}},
-      // The window test looks at the filled length: 11 is forbidden, 10 (two 5s) allowed.
-      {"window on the filled length",
-       {{3, 9}, {5, 9}},
-       11,
-       {0.3, 0.55},
-       10,
-       12,
-       true,
-       {0, 2},
-       true,
-       {0, 2}},
+      // Window (1, 3): three 4s on 14 would leave 2, which is forbidden; two leave 6.
+      {"window on the leftover", {{4, 9}}, 14, {0.6}, 1, 3, true, {3}, true, {2}},
       // Worth 1.000005 against a cost of 1: enough for greedy (1e-6), not for exact (1e-5).
       {"thresholds", {{11, 1}}, 11, {1.000005}, 0, 0, true, {1}, false, {}},
       {"duals at most 1e-6 price nothing",
@@ -231,7 +222,7 @@ TEST(Pricing, PriceTriesTheLongestStockGroupFirst) {
   EXPECT_EQ(lp.Price({0.3, 0.55}, parts, stock, a, 0, 0), 1);
   EXPECT_EQ(std::vector<int>(a.counts.begin(), a.counts.end()), (std::vector<int>{0, 2}));
   EXPECT_EQ(lp.Price({0.3, 0.55}, parts, stock, a, 10, 12), 1);  // exact only
-  EXPECT_EQ(std::vector<int>(a.counts.begin(), a.counts.end()), (std::vector<int>{0, 2}));
+  EXPECT_EQ(std::vector<int>(a.counts.begin(), a.counts.end()), (std::vector<int>{2, 1}));
 }
 
 TEST(SortByRatio, DescendingWithNearTiesByGroup) {

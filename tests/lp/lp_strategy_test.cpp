@@ -56,8 +56,10 @@ struct Fixture {
   }
 
   void Run() {
+    engine.idle = false;  // as inside a run: the bar-by-bar residual stops on an idle engine
     TApplegate lp;
-    lp.RunLP(engine, plan, P, K0, engine.saw_width, engine.effort_level, 0, 0);
+    lp.RunLP(engine, plan, P, K0, engine.saw_width, engine.effort_level,
+             engine.forbidden_leftover_min, engine.forbidden_leftover_max);
   }
 };
 
@@ -203,6 +205,11 @@ TEST(RunLP, RandomProblemsGivePlansThatCheckAndPlaceEveryPiece) {
     p.saw = static_cast<int>(gen() % 3);
     p.effort = 1;
     Fixture f(p);
+    // Every fourth problem with a forbidden leftover window, which takes the
+    // priced patterns and the best-length residual. The window is a
+    // preference, so with ample stock every piece is still placed.
+    const bool window = trial % 4 == 3;
+    if (window) f.engine.SetForbiddenLeftover(2, 9);
     f.Run();
     const std::string what = "trial " + std::to_string(trial);
     const auto messages = CheckSolution(f.engine, f.plan);
