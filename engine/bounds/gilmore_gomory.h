@@ -1,0 +1,42 @@
+#pragma once
+// The linear relaxation of the cutting-stock problem (Gilmore and Gomory),
+// solved by column generation: every cutting pattern is a column, and the
+// pattern that improves the master most is found by an exact bounded integer
+// knapsack over the duals. Used only to bound the stock a plan needs.
+
+#include <cstdint>
+#include <vector>
+
+namespace segra {
+
+struct CsItem {
+  int64_t size = 0;    // >= 1
+  int64_t demand = 0;  // >= 1
+};
+
+struct CsStock {
+  int64_t capacity = 0;  // items of total size up to this fit
+  double cost = 1.0;     // > 0
+};
+
+struct LpBound {
+  // A proven lower bound on the LP optimum, hence on the cost of every
+  // integer plan: the best dual value seen, scaled down until the duals are
+  // feasible (so it holds even when the iteration limit stopped the search
+  // early). `converged`: the LP optimum was reached, or with `rounded_up`
+  // its rounded value is settled.
+  double value = 0.0;
+  bool converged = false;
+  int32_t iterations = 0;
+};
+
+// Minimum total cost of stock (any number of bars of each kind) whose
+// patterns hold `demand` copies of every item, in the linear relaxation.
+// Every item must fit some stock kind. `max_iterations` < 0 picks a limit
+// from the size of the problem. With `rounded_up`, every plan's cost is a
+// whole number and the caller rounds the bound up: the search then stops as
+// soon as further iterations cannot change the rounded value.
+LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<CsStock>& stock,
+                           int32_t max_iterations = -1, bool rounded_up = false);
+
+}  // namespace segra

@@ -1,0 +1,148 @@
+#include "knapsack.h"
+
+#include <algorithm>
+
+namespace segra {
+
+namespace {
+// Above this many (capacity x split items) cells the table is too slow and the
+// branch and bound search takes over.
+constexpr int64_t kTableCells = 4000000;
+}  // namespace
+
+void BoundedKnapsack::Solve(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,
+                            const std::vector<double>& values, int64_t capacity, KnapsackResult& out,
+                            int64_t node_limit) {
+  out.counts.assign(sizes.size(), 0);
+  out.value = 0.0;
+  out.upper_bound = 0.0;
+  out.exact = true;
+  items_.clear();
+  if (capacity <= 0) return;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const int64_t limit = std::min(limits[i], capacity / sizes[i]);
+    if (values[i] > 0.0 && sizes[i] <= capacity && limit > 0)
+      items_.push_back({static_cast<int32_t>(i), sizes[i], limit, values[i]});
+  }
+  if (items_.empty()) return;
+
+  int64_t splits = 0;
+  for (const Item& item : items_) {
+    for (int64_t k = 1, left = item.limit; left > 0; k *= 2) {
+      left -= std::min(k, left);
+      ++splits;
+    }
+  }
+  if (splits * (capacity + 1) <= kTableCells)
+    SolveByTable(capacity, out);
+  else
+    SolveBySearch(capacity, node_limit, out);
+}
+
+// 0/1 table over capacities, each item split into parts of 1, 2, 4, ... copies.
+void BoundedKnapsack::SolveByTable(int64_t capacity, KnapsackResult& out) {
+  split_item_.clear();
+  split_count_.clear();
+  for (size_t t = 0; t < items_.size(); ++t) {
+    for (int64_t k = 1, left = items_[t].limit; left > 0; k *= 2) {
+      const int64_t part = std::min(k, left);
+      split_item_.push_back(static_cast<int32_t>(t));
+      split_count_.push_back(part);
+      left -= part;
+    }
+  }
+  const size_t width = static_cast<size_t>(capacity) + 1;
+  const size_t words = (width + 63) / 64;
+  best_.assign(width, 0.0);
+  taken_.assign(words * split_item_.size(), 0);
+  for (size_t p = 0; p < split_item_.size(); ++p) {
+    const Item& item = items_[static_cast<size_t>(split_item_[p])];
+    const int64_t size = item.size * split_count_[p];
+    const double value = item.value * static_cast<double>(split_count_[p]);
+    uint64_t* row = &taken_[p * words];
+    for (int64_t c = capacity; c >= size; --c) {
+      const double with = best_[static_cast<size_t>(c - size)] + value;
+      if (with > best_[static_cast<size_t>(c)]) {
+        best_[static_cast<size_t>(c)] = with;
+        row[static_cast<size_t>(c) / 64] |= uint64_t{1} << (static_cast<size_t>(c) % 64);
+      }
+    }
+  }
+  int64_t c = capacity;
+  for (size_t p = split_item_.size(); p-- > 0;) {
+    const uint64_t* row = &taken_[p * words];
+    if (row[static_cast<size_t>(c) / 64] >> (static_cast<size_t>(c) % 64) & 1) {
+      const Item& item = items_[static_cast<size_t>(split_item_[p])];
+      out.counts[static_cast<size_t>(item.index)] += split_count_[p];
+      c -= item.size * split_count_[p];
+    }
+  }
+  double value = 0.0;
+  for (const Item& item : items_)
+    value += item.value * static_cast<double>(out.counts[static_cast<size_t>(item.index)]);
+  out.value = value;
+  out.upper_bound = std::max(value, best_[static_cast<size_t>(capacity)]);
+  out.exact = true;
+}
+
+// Value of the linear relaxation of items from..end in a room of `room`: the
+// items are in falling value per unit of size, so it is the greedy fill with
+// a fraction of the first item that no longer fits.
+double BoundedKnapsack::Relaxation(size_t from, int64_t room) const {
+  double value = 0.0;
+  for (size_t t = from; t < items_.size() && room > 0; ++t) {
+    const Item& item = items_[t];
+    const int64_t whole = std::min(item.limit, room / item.size);
+    value += item.value * static_cast<double>(whole);
+    room -= whole * item.size;
+    if (whole < item.limit && room > 0) {
+      value += item.value * static_cast<double>(room) / static_cast<double>(item.size);
+      break;
+    }
+  }
+  return value;
+}
+
+void BoundedKnapsack::Search(size_t from, int64_t room, double value) {
+  if (++nodes_ > node_limit_) {
+    aborted_ = true;
+    return;
+  }
+  if (value > best_value_) {
+    best_value_ = value;
+    best_counts_ = current_;
+  }
+  if (from == items_.size()) return;
+  if (value + Relaxation(from, room) <= best_value_) return;
+  const Item& item = items_[from];
+  for (int64_t k = std::min(item.limit, room / item.size); k >= 0; --k) {
+    current_[from] = k;
+    Search(from + 1, room - k * item.size, value + item.value * static_cast<double>(k));
+    if (aborted_) break;
+  }
+  current_[from] = 0;
+}
+
+void BoundedKnapsack::SolveBySearch(int64_t capacity, int64_t node_limit, KnapsackResult& out) {
+  std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    return a.value * static_cast<double>(b.size) > b.value * static_cast<double>(a.size);
+  });
+  current_.assign(items_.size(), 0);
+  best_counts_.assign(items_.size(), 0);
+  best_value_ = 0.0;
+  nodes_ = 0;
+  node_limit_ = node_limit;
+  aborted_ = false;
+  const double relaxation = Relaxation(0, capacity);
+  Search(0, capacity, 0.0);
+  double value = 0.0;
+  for (size_t t = 0; t < items_.size(); ++t) {
+    out.counts[static_cast<size_t>(items_[t].index)] = best_counts_[t];
+    value += items_[t].value * static_cast<double>(best_counts_[t]);
+  }
+  out.value = value;
+  out.exact = !aborted_;
+  out.upper_bound = aborted_ ? std::max(relaxation, value) : value;
+}
+
+}  // namespace segra

@@ -1,0 +1,59 @@
+#pragma once
+// The bounded integer knapsack that prices columns for the lower bound:
+// maximise sum(values[i] * a[i]) subject to sum(sizes[i] * a[i]) <= capacity
+// and 0 <= a[i] <= limits[i], a[i] integer.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace segra {
+
+struct KnapsackResult {
+  double value = 0.0;           // value of `counts`
+  double upper_bound = 0.0;     // proven: no choice is worth more
+  std::vector<int64_t> counts;  // the best choice found, one count per item
+  bool exact = true;            // value == upper_bound: the search finished
+};
+
+// Keeps its working memory between calls; not thread-safe.
+class BoundedKnapsack {
+ public:
+  // Items with a value <= 0 or a size above the capacity are never chosen.
+  // Sizes must be >= 1. Small capacities are solved by dynamic programming,
+  // larger ones by depth-first branch and bound; when that search exceeds
+  // `node_limit` nodes, the best choice so far is returned with the bound of
+  // the linear relaxation as `upper_bound`.
+  void Solve(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,
+             const std::vector<double>& values, int64_t capacity, KnapsackResult& out,
+             int64_t node_limit = 2000000);
+
+ private:
+  struct Item {
+    int32_t index;
+    int64_t size;
+    int64_t limit;
+    double value;
+  };
+
+  void SolveByTable(int64_t capacity, KnapsackResult& out);
+  void SolveBySearch(int64_t capacity, int64_t node_limit, KnapsackResult& out);
+  double Relaxation(std::size_t from, int64_t room) const;
+  void Search(std::size_t from, int64_t room, double value);
+
+  std::vector<Item> items_;
+  // Table method: best[c] and, per split item, whether it was taken at c.
+  std::vector<double> best_;
+  std::vector<uint64_t> taken_;
+  std::vector<int32_t> split_item_;
+  std::vector<int64_t> split_count_;
+  // Search method.
+  std::vector<int64_t> current_;
+  std::vector<int64_t> best_counts_;
+  double best_value_ = 0.0;
+  int64_t nodes_ = 0;
+  int64_t node_limit_ = 0;
+  bool aborted_ = false;
+};
+
+}  // namespace segra

@@ -1,0 +1,170 @@
+#include "lower_bound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "angles.h"
+#include "bounds/gilmore_gomory.h"
+#include "bounds/simple_bounds.h"
+#include "compare.h"
+
+namespace segra {
+
+namespace {
+
+LowerBound None(const char* why) {
+  LowerBound r;
+  r.source = why;
+  return r;
+}
+
+int64_t CeilBound(double lp) { return static_cast<int64_t>(std::ceil(lp - 1e-6)); }
+
+// The least bar length piece p can ever take, counted so that the pieces of
+// any bar of length L add up to at most L + saw + min(allowance, 0):
+//
+// Laying a bar, the first piece takes its length and every later piece its
+// length + a saw cut - an overlap + an allowance. The saw cut along the bar
+// is saw / cos(90 - t) >= saw; the overlap is h / tan(m) with m the larger of
+// the two facing acute angles, so at most h / tan(theta) with theta the
+// piece's smallest acute cut angle; the allowance is 0 or the joint
+// allowance. Charging every piece, the first included, length + saw -
+// h / tan(theta) + min(allowance, 0) overcounts the first piece by
+// saw - overlap + allowance <= saw + min(allowance, 0), which the capacity
+// adds back. This holds in whatever order and orientation the pieces are
+// laid, and for square pieces it is the usual kerf rule (piece and bar each
+// grow by one saw width). Sizes are rounded down and capacities up, so the
+// bound only weakens.
+bool PieceSize(const TSegra& engine, const part1d& piece, int64_t& size) {
+  const double theta = std::min(AcuteAngle(piece.angle1), AcuteAngle(piece.angle2));
+  const double allowance = std::min(engine.joint_allowance, 0.0);
+  const double base = static_cast<double>(piece.length) + engine.saw_width + allowance;
+  if (SameValue(theta, 90.0, engine.tolerance)) {
+    size = static_cast<int64_t>(std::floor(base));
+  } else {
+    const double overlap = engine.profile_height / std::tan(DegToRad(theta));
+    // The engine's own overlaps carry rounding of the same order.
+    size = static_cast<int64_t>(std::floor(base - overlap - 1e-6));
+  }
+  return size >= 1;
+}
+
+int64_t Capacity(const TSegra& engine, int32_t length) {
+  const double allowance = std::min(engine.joint_allowance, 0.0);
+  return static_cast<int64_t>(std::floor(static_cast<double>(length) + engine.saw_width + allowance + 1e-6));
+}
+
+}  // namespace
+
+LowerBound ComputeLowerBound(const TSegra& engine) {
+  if (engine.objective != 0 && engine.objective != 1) return None("the objective is not stock");
+  if (engine.length_search_min >= 1 && engine.length_search_min <= engine.length_search_max)
+    return None("the stock is searched");
+
+  const int32_t stock_count = std::min<int32_t>(engine.stock.count, static_cast<int32_t>(engine.stock.items.size()));
+  const int32_t part_count = std::min<int32_t>(engine.parts.count, static_cast<int32_t>(engine.parts.items.size()));
+  int32_t longest_bar = 0;
+  for (int32_t s = 0; s < stock_count; ++s) longest_bar = std::max(longest_bar, engine.stock[s].length);
+
+  // The pieces some bar can hold, and the shortest of them.
+  std::vector<int64_t> sizes;
+  int32_t shortest_piece = 0;
+  for (int32_t p = 0; p < part_count; ++p) {
+    const part1d& piece = engine.parts[p];
+    if (piece.length < 1 || piece.length > longest_bar) continue;
+    int64_t size = 0;
+    if (!PieceSize(engine, piece, size)) return None("overlaps may take a whole piece");
+    sizes.push_back(size);
+    shortest_piece = sizes.size() == 1 ? piece.length : std::min(shortest_piece, piece.length);
+  }
+  const int64_t n = static_cast<int64_t>(sizes.size());
+
+  // The bars that can hold a piece, by kind (length, cost).
+  const bool by_cost = engine.objective == 1;
+  std::map<std::pair<int32_t, double>, int64_t> kinds;
+  int64_t bars = 0;
+  double total_stock = 0.0;
+  int32_t shortest_bar = 0;
+  double cheapest_bar = 0.0;
+  for (int32_t s = 0; s < stock_count; ++s) {
+    const stock1d& bar = engine.stock[s];
+    if (n == 0 || bar.length < shortest_piece) continue;
+    const double cost = by_cost ? bar.cost : bar.length;
+    ++kinds[{bar.length, cost}];
+    total_stock += cost;
+    shortest_bar = bars == 0 ? bar.length : std::min(shortest_bar, bar.length);
+    cheapest_bar = bars == 0 ? cost : std::min(cheapest_bar, cost);
+    ++bars;
+  }
+  bool one_length = true;
+  for (const auto& kind : kinds) one_length = one_length && kind.first.first == kinds.begin()->first.first;
+
+  LowerBound result;
+  result.pieces = static_cast<int32_t>(n);
+  result.kind = by_cost ? LowerBoundKind::kStockCost
+                        : (one_length ? LowerBoundKind::kBars : LowerBoundKind::kStockLength);
+  if (n == 0) {
+    result.source = "no pieces";
+    return result;
+  }
+
+  std::map<int64_t, int64_t, std::greater<int64_t>> demand;
+  for (int64_t size : sizes) ++demand[size];
+  std::vector<CsItem> items;
+  for (const auto& [size, count] : demand) items.push_back({size, count});
+
+  // Every bar holds at most the limit of pieces.
+  const int64_t limit_bars =
+      engine.max_parts_per_bar > 0 ? (n + engine.max_parts_per_bar - 1) / engine.max_parts_per_bar : 0;
+
+  if (result.kind == LowerBoundKind::kBars) {
+    const int64_t capacity = Capacity(engine, kinds.begin()->first.first);
+    const LpBound lp = GilmoreGomoryBound(items, {{capacity, 1.0}}, -1, true);
+    result.lp_value = lp.value;
+    result.lp_converged = lp.converged;
+    int64_t value = CeilBound(lp.value);
+    result.source = "lp";
+    const int64_t l2 = BoundL2(sizes, capacity);
+    if (l2 > value) {
+      value = l2;
+      result.source = "l2";
+    }
+    if (limit_bars > value) {
+      value = limit_bars;
+      result.source = "piece limit";
+    }
+    if (value > bars) return None("the stock runs short");
+    result.value = static_cast<double>(value);
+    return result;
+  }
+
+  std::vector<CsStock> stock;
+  for (const auto& kind : kinds) stock.push_back({Capacity(engine, kind.first.first), kind.first.second});
+  const LpBound lp = GilmoreGomoryBound(items, stock, -1, !by_cost);
+  result.lp_value = lp.value;
+  result.lp_converged = lp.converged;
+  result.source = "lp";
+  if (result.kind == LowerBoundKind::kStockLength) {
+    int64_t value = CeilBound(lp.value);
+    if (limit_bars * shortest_bar > value) {
+      value = limit_bars * shortest_bar;
+      result.source = "piece limit";
+    }
+    if (static_cast<double>(value) > total_stock) return None("the stock runs short");
+    result.value = static_cast<double>(value);
+    return result;
+  }
+  double value = lp.value * (1.0 - 1e-9);
+  if (static_cast<double>(limit_bars) * cheapest_bar > value) {
+    value = static_cast<double>(limit_bars) * cheapest_bar;
+    result.source = "piece limit";
+  }
+  if (value > total_stock * (1.0 + 1e-9)) return None("the stock runs short");
+  result.value = std::max(value, 0.0);
+  return result;
+}
+
+}  // namespace segra

@@ -1,0 +1,37 @@
+#pragma once
+// A proven lower bound on the stock any plan needs for the engine's input.
+// It reads the engine's pieces, stock and settings and never changes the plan
+// the engine finds.
+//
+// The bound covers every plan that cuts all pieces that fit some stock bar
+// (pieces of length < 1 or longer than every bar can never be cut and are
+// left out). Comparing it with a plan that leaves pieces unplaced tells
+// nothing.
+
+#include <cstdint>
+
+#include "segra.h"
+
+namespace segra {
+
+enum class LowerBoundKind {
+  kNone,         // no valid bound is known for these settings
+  kBars,         // number of bars (one stock length, least waste)
+  kStockLength,  // total length of the bars used (several stock lengths, least waste)
+  kStockCost,    // total cost of the bars used (least stock cost)
+};
+
+struct LowerBound {
+  LowerBoundKind kind = LowerBoundKind::kNone;
+  double value = 0.0;     // in the unit of `kind`; whole for bars and length
+  double lp_value = 0.0;  // the LP relaxation before rounding (0 when not solved)
+  bool lp_converged = false;
+  int32_t pieces = 0;     // pieces the bound covers
+  // Which bound decided ("lp", "l2", "piece limit", "no pieces"), or why
+  // there is none.
+  const char* source = "";
+};
+
+LowerBound ComputeLowerBound(const TSegra& engine);
+
+}  // namespace segra
