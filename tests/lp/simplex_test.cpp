@@ -154,6 +154,27 @@ TEST(TSimplex, LeavingRowTiesGoToTheLowerBasicColumn) {
   EXPECT_EQ(s.LeavingRow(1), -1);  // the surplus column has no positive entry
 }
 
+TEST(TSimplex, BasisCheckLetsOnlyTheFirstArtificialThrough) {
+  // Phase 1 is given nothing to do and ends with both artificials basic at
+  // zero (columns 3 and 4, after one pattern and two surplus columns). The
+  // bound is the number of activities, fixed ones included, plus m.
+  struct Case {
+    int activity_count;
+    bool ok;
+  };
+  for (const Case& c : {Case{1, false}, Case{2, true}}) {
+    TSimplex s;
+    const auto list = Patterns({{1, 1}});
+    std::vector<double> demand = {0, 0};
+    std::vector<int32_t> columns;
+    s.Build(list, 2, {1}, demand, {-1}, 1, columns);
+    for (int col = 0; col < s.objective_row.cols; ++col) s.objective_row[0][col] = 0;
+    EXPECT_EQ(s.TwoPhase(c.activity_count, 2), c.ok) << c.activity_count;
+    EXPECT_TRUE(s.tableau.Empty());
+    EXPECT_TRUE(s.other_row.Empty());
+  }
+}
+
 // The optimum of min c x, A x >= d, x >= 0 by trying every basis of the
 // columns [A | -I]: small enough to be certain.
 double BruteForceOptimum(const std::vector<std::vector<double>>& A, const std::vector<double>& c,
