@@ -8,6 +8,22 @@ namespace {
 constexpr double kEps = 1e-6;
 constexpr double kHuge = 1.7e308;
 constexpr int32_t kStepLimit = 200;  // a phase ends once more steps than this succeeded
+
+// The arrays must cover every activity and row, and fixed_count must agree
+// with `fixed`, or the tableau would be built out of bounds.
+bool SizesMatch(const TActivityList& activities, int32_t m, const std::vector<double>& costs,
+                const std::vector<double>& demand, const std::vector<int32_t>& fixed,
+                int32_t fixed_count, int32_t& free_count) {
+  const size_t n = static_cast<size_t>(activities.count());
+  if (m <= 0 || fixed.size() < n || costs.size() < n || demand.size() < static_cast<size_t>(m))
+    return false;
+  for (const auto& a : activities)
+    if (a->group_count < m) return false;
+  free_count = 0;
+  for (size_t j = 0; j < n; ++j)
+    if (fixed[j] == -1) ++free_count;
+  return free_count == static_cast<int32_t>(n) - fixed_count;
+}
 }  // namespace
 
 void TSimplex::ReleaseAll() {
@@ -210,9 +226,7 @@ bool TSimplex::SolveLP(const TActivityList& activities, int32_t m, const std::ve
                        std::vector<int32_t>& column_activity) {
   const int32_t n = activities.count();
   int32_t free_count = 0;
-  for (int32_t j = 0; j < n; ++j)
-    if (fixed[static_cast<size_t>(j)] == -1) ++free_count;
-  if (m <= 0 || free_count != n - fixed_count) {
+  if (!SizesMatch(activities, m, costs, demand, fixed, fixed_count, free_count)) {
     column_activity.clear();
     return false;
   }

@@ -70,7 +70,9 @@ class TSimplex {
   // each free column) is always written. Fails when phase 1 finds no feasible
   // basis within its pivot limit, when the basis check fails, when the fixed
   // patterns alone cover more than the demand of a row (the all-artificial
-  // start would not be feasible) or when fixed_count does not match `fixed`.
+  // start would not be feasible), and refuses input whose sizes do not match
+  // (fixed_count against `fixed`, too few costs, fixed values, demands or
+  // counts per pattern).
   //
   // Column layout: 0..F-1 free patterns, F..F+m-1 surplus of each row,
   // F+m..F+2m-1 artificial of each row. A basic column below F is a pattern.

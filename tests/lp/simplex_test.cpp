@@ -89,6 +89,32 @@ TEST(SolveLP, FixedPatternsCoveringMoreThanDemandFail) {
   ExpectReleased(s);
 }
 
+TEST(SolveLP, RefusesInputWhoseSizesDoNotMatch) {
+  struct Case {
+    const char* name;
+    std::vector<double> costs;
+    std::vector<int32_t> fixed;
+    int fixed_count;
+    int m;
+  };
+  const std::vector<Case> cases = {
+      {"fixed count disagrees", {1, 1}, {-1, -1}, 1, 1},
+      {"too few costs", {1}, {-1, -1}, 0, 1},
+      {"too few fixed values", {1, 1}, {-1}, 0, 1},
+      {"more rows than counts", {1, 1}, {-1, -1}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    TSimplex s;
+    const auto list = Patterns({{2}, {1}});
+    LpResult r;
+    EXPECT_FALSE(s.SolveLP(list, c.m, c.costs, {5, 5}, c.fixed, c.fixed_count, r.objective, r.duals,
+                           r.values, r.basis, r.columns))
+        << c.name;
+    EXPECT_EQ(r.objective, -99) << c.name;
+    ExpectReleased(s);
+  }
+}
+
 TEST(SolveLP, TieBreaksOfTheEnteringAndLeavingRules) {
   struct Case {
     const char* name;
