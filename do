@@ -10,6 +10,8 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 PACKAGES=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
           nlohmann-json3-dev libcli11-dev libfmt-dev fonts-dejavu-core)
 DEMO_PACKAGES=(xvfb xauth)
+# libFuzzer comes with clang and its runtime library; only ./do fuzz needs them.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 install_packages() {
   local missing=()
@@ -86,7 +88,48 @@ case "$cmd" in
   bench)
     install_packages "${PACKAGES[@]}"
     build "$BUILD"
-    for b in "$BUILD"/bench/bench_*; do [ -x "$b" ] && "$b"; done ;;
+    for b in "$BUILD"/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    # Whole runs; the quality benchmark reads the shared instances where they
+    # lie and takes its options from the command line (e.g. --limit 5).
+    export SEGRA_SHARED_DIR=${SEGRA_SHARED_DIR:-$ROOT/../shared}
+    if [ -x "$BUILD/bench/scale" ]; then "$BUILD/bench/scale"; fi
+    if [ -x "$BUILD/bench/quality" ]; then "$BUILD/bench/quality" "$@"; fi ;;
+  fuzz)
+    # ./do fuzz [seconds per target]: every libFuzzer target under ASan and
+    # UBSan, from the committed seeds; new inputs stay in the build folder.
+    install_packages "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+    seconds=${1:-60}
+    FUZZ_BUILD=${SEGRA_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
+    cmake -S "$ROOT/fuzz" -B "$FUZZ_BUILD" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$FUZZ_BUILD" -j "$JOBS"
+    mkdir -p "$FUZZ_BUILD/artifacts"
+    failed=()
+    for seeds in "$ROOT"/fuzz/corpus/*/; do
+      t=$(basename "$seeds")
+      mkdir -p "$FUZZ_BUILD/corpus/$t"
+      log="$FUZZ_BUILD/fuzz_$t.log"
+      if "$FUZZ_BUILD/fuzz_$t" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
+          -artifact_prefix="$FUZZ_BUILD/artifacts/$t-" "$FUZZ_BUILD/corpus/$t" "$seeds" >"$log" 2>&1; then
+        echo "fuzz_$t: clean, $(grep -m1 -o 'number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs in $seconds s"
+      else
+        failed+=("$t")
+        echo "fuzz_$t: FAILED, see $log; the input is in $FUZZ_BUILD/artifacts/"
+        grep -m3 -E 'ERROR|fuzz_|runtime error' "$log" || true
+      fi
+    done
+    [ ${#failed[@]} -eq 0 ] || { echo "failing targets: ${failed[*]}"; exit 1; } ;;
+  stress)
+    # ./do stress [count] [options]: random problems by seed through the
+    # engine and the plan checker, under ASan and UBSan.
+    install_packages "${PACKAGES[@]}"
+    STRESS_BUILD=${SEGRA_STRESS_BUILD_DIR:-$ROOT/build-stress}
+    configure "$STRESS_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEGRA_SANITIZE=ON \
+      -DSEGRA_APP=OFF -DSEGRA_CLI=OFF -DSEGRA_TESTS=OFF
+    cmake --build "$STRESS_BUILD" -j "$JOBS" --target stress
+    count=${1:-2000}
+    shift || true
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 \
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$STRESS_BUILD/bench/stress" --count "$count" "$@" ;;
   *)
-    echo "usage: ./do {test|run|demo|bench|build|deps}" ; exit 2 ;;
+    echo "usage: ./do {test|run|demo|bench|fuzz [seconds]|stress [count]|build|deps}" ; exit 2 ;;
 esac

@@ -188,6 +188,12 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
   if (best_length != -1) {
     ReplaceStock(engine, plan.bars.count(), best_length);
     RenumberToBarOrder(plan);
+  } else {
+    // No length was kept (no pieces, or none fits a candidate): an empty plan
+    // whose maps cover the stock list as it stands, not the n searched bars.
+    plan.Clear();
+    plan.SetCounts(0, n, engine.stock.count, engine.parts.count);
+    plan.Reset();
   }
 }
 

@@ -154,8 +154,14 @@ class ObjectReader {
     return true;
   }
 
-  bool Has(const std::string& key) const { return object_.contains(key) && !object_[key].is_null(); }
-  const json& At(const std::string& key) const { return object_[key]; }
+  bool Has(const std::string& key) const { return !At(key).is_null(); }
+  // A missing key, or a key of something that is not an object, reads as
+  // null: operator[] on a const json would read past the object instead.
+  const json& At(const std::string& key) const {
+    if (!object_.is_object()) return Null();
+    const auto it = object_.find(key);
+    return it == object_.end() ? Null() : *it;
+  }
   int Line(const std::string& key) const {
     const int l = doc_.Line(pointer_ + "/" + EscapeKey(key));
     return l ? l : doc_.Line(pointer_);
@@ -164,11 +170,12 @@ class ObjectReader {
   std::string Field(const std::string& key) const { return prefix_ + key; }
 
   ObjectReader Child(const std::string& key) const {
-    return ObjectReader(doc_, name_, error_, object_[key], Pointer(key), Field(key) + ".");
+    return ObjectReader(doc_, name_, error_, At(key), Pointer(key), Field(key) + ".");
   }
   ObjectReader Element(size_t k) const {
     const std::string base = Trimmed(prefix_);
-    return ObjectReader(doc_, name_, error_, object_[k], pointer_ + "/" + std::to_string(k),
+    const json& item = object_.is_array() && k < object_.size() ? object_[k] : Null();
+    return ObjectReader(doc_, name_, error_, item, pointer_ + "/" + std::to_string(k),
                         base + "[" + std::to_string(k) + "].");
   }
 
@@ -200,6 +207,11 @@ class ObjectReader {
   }
 
  private:
+  static const json& Null() {
+    static const json null_value;
+    return null_value;
+  }
+
   static std::string Trimmed(const std::string& prefix) {
     return prefix.empty() ? std::string() : prefix.substr(0, prefix.size() - 1);
   }

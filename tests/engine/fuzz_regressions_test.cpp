@@ -1,0 +1,63 @@
+// Inputs the fuzzer and the stress run found faults with, kept so that the
+// faults stay fixed. Each plan is checked inside OnFinish by the plan checker.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plan_check.h"
+#include "segra.h"
+
+namespace segra {
+namespace {
+
+// Both forms of the check on the plan that OnFinish sees.
+std::vector<std::string> RunAndCheck(TSegra& engine) {
+  struct Context {
+    TSegra* engine;
+    std::vector<std::string> faults;
+  } c{&engine, {}};
+  engine.OnFinish = {[](void* d) {
+                       auto& c = *static_cast<Context*>(d);
+                       c.faults = CheckSolution(*c.engine, c.engine->solution);
+                       for (std::string& f : CheckReadBack(*c.engine, ReadPlanBack(*c.engine)))
+                         c.faults.push_back(std::move(f));
+                     },
+                     &c};
+  engine.Optimize();
+  return c.faults;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// A stock-length search that keeps no length leaves the stock list as it was,
+// so the empty plan's maps must cover that list, not the searched bars.
+TEST(FuzzRegressions, LengthSearchThatKeepsNoLengthLeavesAPlanOverTheStockList) {
+  struct Case {
+    const char* name;
+    std::vector<int> pieces;
+    int search_min, search_max, step;
+  };
+  const Case cases[] = {
+      {"no pieces", {}, 1788, 4684, 181},
+      {"every piece longer than the longest candidate", {5000, 4000}, 1000, 2000, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSegra engine;
+    engine.SetStockCount(6);
+    engine.SetSawWidth(3);
+    engine.SetPartCount(static_cast<int>(c.pieces.size()));
+    for (size_t i = 0; i < c.pieces.size(); ++i)
+      engine.SetPart(static_cast<int>(i), c.pieces[i], 90, 90, static_cast<int>(i));
+    engine.SetLengthSearch(c.search_min, c.search_max, c.step);
+    EXPECT_EQ(Join(RunAndCheck(engine)), "");
+  }
+}
+
+}  // namespace
+}  // namespace segra
