@@ -26,7 +26,7 @@ TEST(InitialPatterns, FillsCyclicallyOrOnePieceWithAWindow) {
   struct Case {
     const char* name;
     std::vector<std::pair<int, int>> pieces;
-    std::vector<lptest::StockSpec> stock;
+    std::vector<lptest::StockRow> stock;
     int window_min, window_max;
     Counts counts;
     std::vector<int> stocks;

@@ -47,13 +47,13 @@ inline part1d_array_merged PieceGroups(const std::vector<std::pair<int, int>>& g
   return m;
 }
 
-struct StockSpec {
+struct StockRow {
   int length;
   int count;
   double cost;
 };
 
-inline stock1d_array_merged StockGroups(const std::vector<StockSpec>& groups) {
+inline stock1d_array_merged StockGroups(const std::vector<StockRow>& groups) {
   stock1d_array_merged k;
   k.Allocate(static_cast<int32_t>(groups.size()));
   int first = 0;

@@ -94,7 +94,7 @@ TEST(SolveByPacking, PlacesMostLengthWithinDemandAndStock) {
   struct Case {
     const char* name;
     std::vector<std::pair<int, int>> pieces;
-    std::vector<lptest::StockSpec> stock;
+    std::vector<lptest::StockRow> stock;
     std::vector<double> quantities;
   };
   const std::vector<Case> cases = {
