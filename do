@@ -58,7 +58,7 @@ case "$cmd" in
     run_tests "$BUILD"
     # A second build under the sanitizers catches memory and UB faults the
     # optimised build hides; benchmarks and the demo are left out to save time.
-    build "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=Debug -DSEGRA_SANITIZE=ON -DSEGRA_BENCH=OFF
+    build "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=Debug -DSEGRA_SANITIZE=ON -DSEGRA_BENCH=OFF -DSEGRA_SHARED_TESTS=OFF
     (export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
      run_tests "$ASAN_BUILD") ;;
   run)

@@ -188,7 +188,7 @@ bool TDiagramWindow::SavePng(const QString& path, QString* error) const {
 
 bool TDiagramWindow::SaveSvg(const QString& path, QString* error) const {
   std::ostringstream out;
-  io::WritePlanSvg(out, plan_);
+  io::WriteDiagramSvg(out, diagram_);  // the same strips the window shows
   const QByteArray svg = QByteArray::fromStdString(out.str());
   QSaveFile file(path);
   if (file.open(QIODevice::WriteOnly) && file.write(svg) == svg.size() && file.commit()) {

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diagram.h"
 #include "plan.h"
 
 namespace segra::io {
@@ -72,5 +73,7 @@ void WritePlanCsv(std::ostream& out, const Plan& plan);
 
 // The cutting diagram (LayoutDiagram) as a standalone SVG document.
 void WritePlanSvg(std::ostream& out, const Plan& plan);
+// A diagram laid out with other options (the demo's one strip per bar) as SVG.
+void WriteDiagramSvg(std::ostream& out, const Diagram& diagram);
 
 }  // namespace segra::io

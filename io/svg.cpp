@@ -43,8 +43,9 @@ std::string Color(uint32_t rgb) {
 
 }  // namespace
 
-void WritePlanSvg(std::ostream& out, const Plan& plan) {
-  const Diagram d = LayoutDiagram(plan);
+void WritePlanSvg(std::ostream& out, const Plan& plan) { WriteDiagramSvg(out, LayoutDiagram(plan)); }
+
+void WriteDiagramSvg(std::ostream& out, const Diagram& d) {
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Num(d.width) << "\" height=\""
       << Num(d.height) << "\" viewBox=\"0 0 " << Num(d.width) << ' ' << Num(d.height) << "\">\n"
