@@ -169,7 +169,10 @@ bool TApplegate::PriceExact(const std::vector<double>& duals, const part1d_array
   const int32_t n = parts.count;
   const int32_t length = stock[group].length;
   const double cost = stock[group].cost;
-  if (length < 0) return false;
+  // The table holds 16 bytes per unit of bar length; past this cap (a few
+  // hundred MiB) a bar is priced greedily only, rather than risk the memory.
+  constexpr int32_t kExactPricingCap = 1 << 24;
+  if (length < 0 || length > kExactPricingCap) return false;
   std::vector<double> best_value;
   std::vector<int32_t> choice;
   std::vector<int32_t> reached;
