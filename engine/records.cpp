@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "compare.h"
+#include "quicksort.h"
 
 namespace segra {
 
@@ -31,29 +32,7 @@ bool SameStock(const stock1d& s, const stock1d& t) {
 }
 
 void SortPartsByLength(std::vector<part1d>& items, int32_t lo, int32_t hi) {
-  while (lo < hi) {
-    const int32_t pivot = items[static_cast<size_t>((lo + hi) / 2)].length;
-    int32_t i = lo;
-    int32_t j = hi;
-    do {
-      while (items[static_cast<size_t>(i)].length < pivot) ++i;
-      while (items[static_cast<size_t>(j)].length > pivot) --j;
-      if (i <= j) {
-        std::swap(items[static_cast<size_t>(i)], items[static_cast<size_t>(j)]);
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    // lo..j and i..hi are disjoint, so sorting them in either order gives the
-    // same result; recursing into the smaller one bounds the stack depth.
-    if (j - lo < hi - i) {
-      if (lo < j) SortPartsByLength(items, lo, j);
-      lo = i;
-    } else {
-      if (i < hi) SortPartsByLength(items, i, hi);
-      hi = j;
-    }
-  }
+  QuickSort(items, lo, hi, [](const part1d& a, const part1d& b) { return a.length < b.length; });
 }
 
 }  // namespace segra
