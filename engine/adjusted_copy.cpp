@@ -1,5 +1,6 @@
 #include "adjusted_copy.h"
 
+#include <climits>
 #include <cmath>
 
 #include "angles.h"
@@ -29,7 +30,9 @@ void BuildAdjustedCopy(const TSegra& engine, const part1d_array& P, part1d_array
     const double whole = std::trunc(e);
     if (CompareValue(e, whole, engine.tolerance) > 0) e = whole + 1;
     const double length = (std::trunc(e) - engine.saw_width) + engine.joint_allowance + P[i].length;
-    copy.length = static_cast<int32_t>(std::trunc(length));
+    // A cut angle near the accepted bound makes the slanted kerf enormous; a
+    // copy beyond 32 bits is longer than every bar and is simply never placed.
+    copy.length = length >= static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(std::trunc(length));
     A[i] = copy;
   }
 }

@@ -2,9 +2,11 @@
 // faults stay fixed. Each plan is checked inside OnFinish by the plan checker.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
+#include "adjusted_copy.h"
 #include "plan_check.h"
 #include "segra.h"
 
@@ -57,6 +59,30 @@ TEST(FuzzRegressions, LengthSearchThatKeepsNoLengthLeavesAPlanOverTheStockList) 
     engine.SetLengthSearch(c.search_min, c.search_max, c.step);
     EXPECT_EQ(Join(RunAndCheck(engine)), "");
   }
+}
+
+// A cut angle just inside the accepted bound turns a saw cut into a slanted
+// kerf of hundreds of millions of units; the square-cut copy must then be
+// longer than any bar, not wrap to a negative length.
+TEST(FuzzRegressions, AdjustedCopyOfANearlyFlatCutStaysLongerThanAnyBar) {
+  TSegra engine;
+  engine.SetSawWidth(4700);
+  part1d_array P;
+  ASSERT_TRUE(P.Allocate(1));
+  P[0].length = 655028;
+  P[0].angle1 = 179.99999899999997;
+  P[0].angle2 = 1.0000000000000002e-06;
+  part1d_array A;
+  BuildAdjustedCopy(engine, P, A);
+  ASSERT_EQ(A.count, 1);
+  EXPECT_EQ(A[0].length, INT32_MAX);
+
+  engine.SetPartCount(1);
+  engine.SetPart(0, 655028, 179.99999899999997, 1.0000000000000002e-06, 0);
+  engine.SetStockCount(2);
+  engine.SetStock(0, 700000, 0);
+  engine.SetStock(1, INT32_MAX, 1);
+  EXPECT_EQ(Join(RunAndCheck(engine)), "");
 }
 
 }  // namespace
