@@ -59,24 +59,6 @@ void CopyRange(const stock1d_array& from, int32_t first, int32_t last, stock1d_a
   for (int32_t i = first; i <= last; ++i) to[i - first] = from[i];
 }
 
-// Appends a group's plan O to the engine plan: totals, maps (stock bar numbers
-// shifted past the bars already there), then the bars themselves.
-void MergeGroupPlan(SolutionSegra& plan, SolutionSegra& O) {
-  const int32_t offset = plan.bars.count();
-  plan.total_waste += O.total_waste;
-  plan.total_cost += O.total_cost;
-  plan.total_value += O.total_value;
-  plan.total_gross_remainder += O.total_gross_remainder;
-  plan.placed_length += O.placed_length;
-  plan.used_length += O.used_length;
-  plan.bars_with_waste += O.bars_with_waste;
-  for (size_t i = 0; i < O.part_stock.size(); ++i)
-    if (O.part_stock[i] != -1) plan.part_stock[i] = O.part_stock[i];
-  for (size_t i = 0; i < O.stock_bar.size(); ++i)
-    if (O.stock_bar[i] != -1) plan.stock_bar[i] = O.stock_bar[i] + offset;
-  plan.bars.AppendAll(O.bars);
-}
-
 void NormalRun(TSegra& engine, part1d_array& W) {
   Orderings K;
   if (!K.Allocate(engine.stock.count, engine.objective == 1)) return;
@@ -114,7 +96,7 @@ void NormalRun(TSegra& engine, part1d_array& W) {
     SolutionSegra O;
     NewPlan(engine, O, K.K0.count, W.count);
     PlanBothVariants(engine, O, U, G, K.K0.count, W.count);
-    MergeGroupPlan(plan, O);
+    MergePlan(plan, O);  // the group's bars follow the bars of earlier groups
     m = last + 1;
   }
 }

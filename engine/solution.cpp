@@ -89,6 +89,28 @@ void SolutionSegra::RecomputeUsedTotals() {
   }
 }
 
+void MergePlan(SolutionSegra& plan, SolutionSegra& partial) {
+  const int32_t before = plan.bars.count();
+  plan.bars.AppendAll(partial.bars);
+  const size_t stocks = std::min({static_cast<size_t>(std::max(plan.stock_count, 0)),
+                                  plan.stock_bar.size(), partial.stock_bar.size()});
+  for (size_t i = 0; i < stocks; ++i)
+    if (plan.stock_bar[i] == -1 && partial.stock_bar[i] != -1)
+      plan.stock_bar[i] = partial.stock_bar[i] + before;
+  const size_t pieces = std::min({static_cast<size_t>(std::max(plan.part_count, 0)),
+                                  plan.part_stock.size(), partial.part_stock.size()});
+  for (size_t i = 0; i < pieces; ++i)
+    if (plan.part_stock[i] == -1 && partial.part_stock[i] != -1)
+      plan.part_stock[i] = partial.part_stock[i];
+  plan.placed_length += partial.placed_length;
+  plan.used_length += partial.used_length;
+  plan.bars_with_waste += partial.bars_with_waste;
+  plan.total_waste += partial.total_waste;
+  plan.total_cost += partial.total_cost;
+  plan.total_value += partial.total_value;
+  plan.total_gross_remainder += partial.total_gross_remainder;
+}
+
 bool IsBetterThan(const SolutionSegra& candidate, const SolutionSegra& incumbent, int objective,
                   double eps) {
   if (candidate.bars.empty()) return false;

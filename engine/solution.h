@@ -56,6 +56,11 @@ struct SolutionSegra {
   bool HasMaps() const { return !part_stock.empty() || !stock_bar.empty(); }
 };
 
+// Moves the bars of `partial` to the end of `plan` (bar numbers continuing
+// after plan's), fills plan's unset map entries from partial's and adds
+// partial's totals. `partial` is left without bars.
+void MergePlan(SolutionSegra& plan, SolutionSegra& partial);
+
 // True when `candidate` is strictly better than `incumbent`: more placed length,
 // then the objective (1: lower cost, 2: higher value), less used stock, more
 // waste (so less lost in cuts), fewer bars with waste, a larger single

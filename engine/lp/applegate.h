@@ -119,9 +119,5 @@ class TApplegate {
   static void ClearActivities(TActivityList& activities) { segra::ClearActivities(activities); }
 };
 
-// Moves the bars of `partial` to the end of `plan` (bar numbers continuing
-// after plan's), fills plan's unset map entries from partial's and adds
-// partial's totals. `partial` is left without bars.
-void MergePlan(SolutionSegra& plan, SolutionSegra& partial);
 
 }  // namespace segra
