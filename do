@@ -128,7 +128,8 @@ case "$cmd" in
     cmake --build "$STRESS_BUILD" -j "$JOBS" --target stress
     count=${1:-2000}
     shift || true
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 \
+    # A problem that eats memory fails its seed instead of the machine.
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:hard_rss_limit_mb=6144 \
       UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$STRESS_BUILD/bench/stress" --count "$count" "$@" ;;
   *)
     echo "usage: ./do {test|run|demo|bench|fuzz [seconds]|stress [count]|build|deps}" ; exit 2 ;;

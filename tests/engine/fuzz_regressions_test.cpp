@@ -85,5 +85,21 @@ TEST(FuzzRegressions, AdjustedCopyOfANearlyFlatCutStaysLongerThanAnyBar) {
   EXPECT_EQ(Join(RunAndCheck(engine)), "");
 }
 
+// A mitred piece is planned twice (as given and as a square-cut copy), and
+// the strategy statistics add both runs: with lengths near the 32-bit limit
+// the sums must stop at the limit, not wrap.
+TEST(FuzzRegressions, StrategyStatisticsOfLengthsNearTheLimitDoNotWrap) {
+  TSegra engine;
+  engine.SetPartCount(1);
+  engine.SetPart(0, INT32_MAX - 1500, 45, 45, 0);
+  engine.SetStockCount(1);
+  engine.SetStock(0, INT32_MAX - 500, 0);
+  EXPECT_EQ(Join(RunAndCheck(engine)), "");
+  for (const TStrategyStats& slot : engine.strategy_stats) {
+    EXPECT_GE(slot.placed_length, -1);
+    EXPECT_GE(slot.used_length, -1);
+  }
+}
+
 }  // namespace
 }  // namespace segra
