@@ -66,6 +66,11 @@ Diagram LayoutDiagram(const Plan& plan, const DiagramOptions& options) {
   summary += ", " + std::to_string(plan.unplaced.size()) + " unplaced";
   d.texts.push_back({{m, m + kHeaderSize + 18}, summary, TextAnchor::kStart, kTextSize, false});
   double y = m + kHeaderSize + 18 + 10;
+  // The proven lower bound: how far the plan can at most be from the best.
+  if (const std::string bound = DescribeBound(plan); !bound.empty()) {
+    d.texts.push_back({{m, y + kTextSize + 4}, bound, TextAnchor::kStart, kTextSize, false});
+    y += kTextSize + 8;
+  }
 
   // The mitre's horizontal run across the strip: to scale when the profile
   // height is known, otherwise drawn at the strip's own height.

@@ -514,7 +514,20 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
         {"value", plan.total_value}}},
       {"strategy",
        {{"best", plan.best_strategy}, {"name", plan.best_strategy_name}, {"statistics", stats}}},
+      {"lower_bound", nullptr},
+      {"gap", nullptr},
   };
+  const PlanBound& b = plan.lower_bound;
+  if (b.kind != BoundKind::kNone) {
+    // Stock lengths in the shop's unit like every length; bars and costs as they are.
+    const auto amount = [&](double v) { return b.kind == BoundKind::kStockLength ? Length(v, d) : json(v); };
+    const char* kind = b.kind == BoundKind::kBars ? "bars" : b.kind == BoundKind::kStockLength ? "stock_length" : "cost";
+    doc["lower_bound"] = {{"kind", kind}, {"value", amount(b.value)}, {"source", b.source}};
+    doc["gap"] = {{"used", amount(b.used)},
+                  {"value", amount(b.gap)},
+                  {"percent", b.gap_percent},
+                  {"text", DescribeBound(plan)}};
+  }
   out << doc.dump(2) << '\n';
 }
 
@@ -647,6 +660,21 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
     ObjectReader s = top.Child("strategy");
     if (!s.IsObject() || !IntField(s, "best", p.best_strategy) || !s.String("name", p.best_strategy_name))
       return false;
+  }
+  // The bound is kept; its gap follows from the totals like they do from the bars.
+  if (top.Has("lower_bound")) {
+    ObjectReader b = top.Child("lower_bound");
+    std::string kind;
+    if (!b.IsObject() || !b.String("kind", kind) || !b.String("source", p.lower_bound.source)) return false;
+    if (kind == "bars") p.lower_bound.kind = BoundKind::kBars;
+    else if (kind == "stock_length") p.lower_bound.kind = BoundKind::kStockLength;
+    else if (kind == "cost") p.lower_bound.kind = BoundKind::kStockCost;
+    else return b.Fail("kind", "must be bars, stock_length or cost");
+    if (p.lower_bound.kind == BoundKind::kStockLength ? !LengthField(b, "value", d, p.lower_bound.value)
+                                                      : !RealField(b, "value", p.lower_bound.value))
+      return false;
+    if (p.lower_bound.value < 0) return b.Fail("value", "must not be negative");
+    UpdateGap(p);
   }
   plan = std::move(p);
   return true;

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "angles.h"
+#include "bounds/lower_bound.h"
 #include "compare.h"
 #include "segra.h"
 
@@ -360,7 +361,101 @@ Plan ReadPlan(TSegra& engine, const Problem& problem) {
     plan.strategies.push_back(
         {k, StrategyName(k), st.placed_length, st.used_length, st.seconds, st.total_waste, st.total_cost});
   }
+  SetLowerBound(plan, engine, problem);
   return plan;
+}
+
+void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem) {
+  PlanBound b;
+  const LowerBound bound = ComputeLowerBound(engine);
+  b.source = bound.source;
+  // Every placed piece is one the bound counts; fewer placed means the plan
+  // left out pieces the bound has to cover, and the two do not compare.
+  if (bound.kind != LowerBoundKind::kNone && plan.pieces_placed < bound.pieces) {
+    b.source = "pieces the bound counts are left unplaced";
+  } else if (bound.kind == LowerBoundKind::kBars) {
+    b.kind = BoundKind::kBars;
+    b.value = bound.value;
+  } else if (bound.kind == LowerBoundKind::kStockCost) {
+    b.kind = BoundKind::kStockCost;
+    b.value = bound.value;
+  } else if (bound.kind == LowerBoundKind::kStockLength) {
+    // The engine's bars are the stock less the trim. A plan needs at least
+    // value / longest of them, each losing the trim on top.
+    int64_t longest = 0;
+    const int32_t count = std::min<int32_t>(engine.stock.count, static_cast<int32_t>(engine.stock.items.size()));
+    for (int32_t s = 0; s < count; ++s) longest = std::max<int64_t>(longest, engine.stock[s].length);
+    const double trim = problem.settings.trim;
+    const double bars = longest > 0 ? std::ceil(bound.value / static_cast<double>(longest) - 1e-9) : 0.0;
+    b.kind = BoundKind::kStockLength;
+    b.value = bound.value + trim * bars;
+  }
+  plan.lower_bound = b;
+  UpdateGap(plan);
+}
+
+void UpdateGap(Plan& plan) {
+  PlanBound& b = plan.lower_bound;
+  switch (b.kind) {
+    case BoundKind::kNone: b.used = b.gap = b.gap_percent = 0.0; return;
+    case BoundKind::kBars: b.used = static_cast<double>(plan.bars.size()); break;
+    case BoundKind::kStockLength: b.used = static_cast<double>(plan.stock_used); break;
+    case BoundKind::kStockCost: b.used = plan.total_cost; break;
+  }
+  b.gap = std::max(b.used - b.value, 0.0);
+  // Costs carry rounding; a gap of a hair is none.
+  if (b.gap <= 1e-9 * std::max(1.0, b.used)) b.gap = 0.0;
+  b.gap_percent = b.used > 0.0 ? b.gap / b.used * 100.0 : 0.0;
+}
+
+namespace {
+
+std::string Fixed(double v, int digits) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, digits);
+  return std::string(buf, r.ptr);
+}
+
+// A cost with at most two decimals, rounded the safe way for its role.
+std::string Cost(double v, bool round_up) {
+  const double cents = round_up ? std::ceil(v * 100.0 - 1e-6) : std::floor(v * 100.0 + 1e-6);
+  std::string s = Fixed(cents / 100.0, 2);
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::string DescribeBound(const Plan& plan) {
+  const PlanBound& b = plan.lower_bound;
+  std::string used, value, gap;
+  switch (b.kind) {
+    case BoundKind::kNone: return "";
+    case BoundKind::kBars: {
+      const auto bars = [](double n) {
+        const int64_t k = std::llround(n);
+        return std::to_string(k) + (k == 1 ? " bar" : " bars");
+      };
+      used = bars(b.used);
+      value = std::to_string(std::llround(b.value));
+      gap = bars(b.gap);
+      break;
+    }
+    case BoundKind::kStockLength:
+      used = "stock " + FormatLength(b.used, plan.decimals);
+      value = FormatLength(b.value, plan.decimals);
+      gap = FormatLength(b.gap, plan.decimals);
+      break;
+    case BoundKind::kStockCost:
+      used = "cost " + Cost(b.used, false);
+      value = Cost(b.value, false);
+      gap = Cost(b.gap, true);
+      break;
+  }
+  std::string s = used + ", at least " + value + " needed: ";
+  if (b.gap == 0.0) return s + "the best possible";
+  return s + "at most " + gap + " (" + Fixed(b.gap_percent, 1) + " %) from the best possible";
 }
 
 Plan Solve(const Problem& problem, const ProgressCallback& progress) {

@@ -168,6 +168,19 @@ struct StrategyStat {
   double total_cost = 0.0;
 };
 
+// A proven lower bound on the stock that any plan cutting every piece needs,
+// and how far this plan can at most be from the best possible.
+enum class BoundKind { kNone, kBars, kStockLength, kStockCost };
+
+struct PlanBound {
+  BoundKind kind = BoundKind::kNone;  // kNone: no valid bound, or the plan leaves pieces out
+  double value = 0.0;        // bars, stock length (engine units, trim included) or cost
+  double used = 0.0;         // this plan's figure in the same unit
+  double gap = 0.0;          // used - value: the plan is at most this much above the best
+  double gap_percent = 0.0;  // gap / used * 100 (0 when nothing is used)
+  std::string source;        // the bound that decided ("lp", "l2", ...) or why there is none
+};
+
 struct Plan {
   std::string name;
   int decimals = 0;
@@ -192,11 +205,28 @@ struct Plan {
   int best_strategy = -1;
   std::string best_strategy_name;  // empty when no strategy kept a plan
   std::vector<StrategyStat> strategies;  // the strategies that ran, by number
+  PlanBound lower_bound;
 };
 
 // Reads the engine's current plan back through its public getters. Call inside
 // OnFinish (or OnAfterLengthSearched) of a run loaded with LoadProblem(problem).
+// The plan's lower bound is computed from the engine's input (SetLowerBound).
 Plan ReadPlan(TSegra& engine, const Problem& problem);
+
+// Fills plan.lower_bound from an engine loaded with `problem` (its input only,
+// not its plan): the bound on bars for one stock length, on stock length for
+// several, on cost when the objective is cost. None for the "most value"
+// objective, a stock-length search, settings no valid bound is known for, and
+// plans that leave out pieces the bound counts.
+void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem);
+
+// Recomputes the bound's `used`, `gap` and `gap_percent` from the plan's
+// totals (after reading a plan back from a file).
+void UpdateGap(Plan& plan);
+
+// "52 bars, at least 51 needed: at most 1 bar (1.9 %) from the best possible"
+// (or in stock length or cost); "" when the plan has no bound.
+std::string DescribeBound(const Plan& plan);
 
 // What the progress callback is told.
 struct ProgressEvent {

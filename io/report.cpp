@@ -90,6 +90,7 @@ void WriteTextReport(std::ostream& out, const Plan& plan) {
   if (plan.trim > 0) out << "  trim             " << L(plan.trim_length) << "\n";
   out << "  kerf             " << L(plan.total_kerf) << "\n";
   out << "  unplaced pieces  " << plan.unplaced.size() << "\n";
+  if (const std::string bound = DescribeBound(plan); !bound.empty()) out << "  lower bound      " << bound << "\n";
   if (!plan.best_strategy_name.empty())
     out << "  found by         " << plan.best_strategy_name << " (strategy " << plan.best_strategy << ")\n";
 

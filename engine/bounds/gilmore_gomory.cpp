@@ -2,63 +2,160 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
+#include "bounds/first_fit.h"
 #include "knapsack.h"
 
 namespace segra {
 
 namespace {
 
-// The master LP  min c.x  s.t.  A x >= d, x >= 0  in revised form with a dense
-// basis inverse. The columns are cutting patterns (cost of their stock kind)
-// and the surplus of each row (cost 0, column -e_i). Nonbasic columns are not
-// stored: the pricing knapsack finds the best pattern afresh each time.
+// The restricted master LP  min c.x  s.t.  A x >= d, x >= 0  over the columns
+// found so far, solved by the primal simplex with a dense basis inverse.
+// Columns are sparse; cost-0 columns with a -1 entry let a row be
+// over-covered. Only its duals feed the bound, so the right-hand side is
+// perturbed a little: the cutting-stock master is very degenerate, and
+// without the perturbation the simplex spends most pivots standing still.
 class Master {
  public:
-  explicit Master(size_t m) : m_(m), binv_(m * m, 0.0), columns_(m * m, 0.0), cost_(m, 0.0), x_(m, 0.0) {}
+  Master(size_t m, std::vector<double> rhs) : m_(m), rhs_(std::move(rhs)), binv_(m * m, 0.0), x_(m, 0.0) {}
 
-  size_t rows() const { return m_; }
-  double& Column(size_t k, size_t i) { return columns_[k * m_ + i]; }
-  double& Cost(size_t k) { return cost_[k]; }
+  size_t AddColumn(double cost, const std::vector<std::pair<int32_t, double>>& entries) {
+    cost_.push_back(cost);
+    for (const auto& e : entries) {
+      rows_.push_back(e.first);
+      values_.push_back(e.second);
+    }
+    start_.push_back(rows_.size());
+    position_.push_back(-1);
+    return cost_.size() - 1;
+  }
 
-  // Duals pi = c_B^T B^-1.
-  void Duals(std::vector<double>& pi) const {
-    pi.assign(m_, 0.0);
-    for (size_t k = 0; k < m_; ++k) {
-      const double c = cost_[k];
-      if (c == 0.0) continue;
-      const double* row = &binv_[k * m_];
-      for (size_t i = 0; i < m_; ++i) pi[i] += c * row[i];
+  // Makes `columns` (m of them) the basis. False when it is singular.
+  bool SetBasis(const std::vector<size_t>& columns) {
+    for (size_t c : basis_) position_[c] = -1;
+    basis_ = columns;
+    for (size_t k = 0; k < m_; ++k) position_[basis_[k]] = static_cast<int32_t>(k);
+    return Refactor();
+  }
+
+  // Primal simplex over the stored columns until no column improves or
+  // `max_pivots` pivots were made. False on numerical trouble.
+  bool Optimize(int64_t max_pivots, int64_t& pivots) {
+    for (int64_t p = 0; p < max_pivots; ++p) {
+      // Dantzig's rule over every nonbasic column.
+      size_t enter = cost_.size();
+      double best = -1e-9;
+      for (size_t c = 0; c < cost_.size(); ++c) {
+        if (position_[c] >= 0) continue;
+        double d = cost_[c];
+        for (size_t e = Begin(c); e < start_[c]; ++e) d -= pi_[static_cast<size_t>(rows_[e])] * values_[e];
+        if (d < best) {
+          best = d;
+          enter = c;
+        }
+      }
+      if (enter == cost_.size()) return true;
+      if (!Pivot(enter, best)) return false;
+      ++pivots;
+      if (++since_refactor_ >= std::max<size_t>(500, 2 * m_) && !Refactor()) return false;
+    }
+    return true;
+  }
+
+  // pi = c_B B^-1, kept up to date by the pivots.
+  const std::vector<double>& Duals() const { return pi_; }
+
+  bool Contains(const std::vector<std::pair<int32_t, double>>& entries) const {
+    for (size_t c = 0; c < cost_.size(); ++c) {
+      if (start_[c] - Begin(c) != entries.size()) continue;
+      bool same = true;
+      for (size_t e = 0; e < entries.size() && same; ++e)
+        same = rows_[Begin(c) + e] == entries[e].first && values_[Begin(c) + e] == entries[e].second;
+      if (same) return true;
+    }
+    return false;
+  }
+
+ private:
+  size_t Begin(size_t c) const { return c == 0 ? 0 : start_[c - 1]; }
+
+  // u = B^-1 a for column c. binv_ holds B^-1 by columns.
+  void Ftran(size_t c, std::vector<double>& u) const {
+    u.assign(m_, 0.0);
+    for (size_t e = Begin(c); e < start_[c]; ++e) {
+      const double v = values_[e];
+      const double* col = &binv_[static_cast<size_t>(rows_[e]) * m_];
+      for (size_t k = 0; k < m_; ++k) u[k] += v * col[k];
     }
   }
 
-  // B^-1 from the basis columns by Gauss-Jordan elimination, and x = B^-1 d.
-  // False when the basis is numerically singular.
-  bool Refactor(const std::vector<double>& demand) {
-    std::vector<double> a(m_ * m_);
-    // a = B (row i, column k), binv_ = I, then reduce a to I.
-    for (size_t i = 0; i < m_; ++i)
-      for (size_t k = 0; k < m_; ++k) a[i * m_ + k] = columns_[k * m_ + i];
-    std::fill(binv_.begin(), binv_.end(), 0.0);
-    for (size_t i = 0; i < m_; ++i) binv_[i * m_ + i] = 1.0;
+  // Brings column `enter` (reduced cost `reduced`) into the basis.
+  bool Pivot(size_t enter, double reduced) {
+    Ftran(enter, u_);
+    // Harris's two passes: the largest step that keeps every basic value
+    // above -delta, then among the rows that allow it the largest pivot.
+    constexpr double kPivotTol = 1e-9;
+    constexpr double kDelta = 1e-9;
+    double step = HUGE_VAL;
+    for (size_t k = 0; k < m_; ++k)
+      if (u_[k] > kPivotTol) step = std::min(step, (x_[k] + kDelta) / u_[k]);
+    if (step == HUGE_VAL) return false;
+    size_t leave = m_;
+    for (size_t k = 0; k < m_; ++k)
+      if (u_[k] > kPivotTol && x_[k] / u_[k] <= step && (leave == m_ || u_[k] > u_[leave])) leave = k;
+    if (leave == m_) return false;
+    const double theta = std::max(x_[leave] / u_[leave], 0.0);
+    const double pivot = u_[leave];
+    // The duals move along row `leave` of the old inverse.
+    const double move = reduced / pivot;
+    for (size_t r = 0; r < m_; ++r) pi_[r] += move * binv_[r * m_ + leave];
+    const double* u = u_.data();
+    for (size_t r = 0; r < m_; ++r) {
+      double* col = &binv_[r * m_];
+      const double t = col[leave] / pivot;
+      if (t == 0.0) continue;
+      for (size_t k = 0; k < m_; ++k) col[k] -= u[k] * t;
+      col[leave] = t;
+    }
+    for (size_t k = 0; k < m_; ++k) x_[k] = std::max(x_[k] - theta * u_[k], 0.0);
+    x_[leave] = theta;
+    position_[basis_[leave]] = -1;
+    basis_[leave] = enter;
+    position_[enter] = static_cast<int32_t>(leave);
+    return true;
+  }
+
+  // B^-1 afresh by Gauss-Jordan elimination with partial pivoting, and
+  // x = B^-1 rhs.
+  bool Refactor() {
+    since_refactor_ = 0;
+    std::vector<double>& a = work_;
+    a.assign(m_ * m_, 0.0);  // B by rows: a[i * m + k]
+    for (size_t k = 0; k < m_; ++k)
+      for (size_t e = Begin(basis_[k]); e < start_[basis_[k]]; ++e)
+        a[static_cast<size_t>(rows_[e]) * m_ + k] = values_[e];
+    // inv by rows while reducing: inv[i * m + j].
+    std::vector<double>& inv = work2_;
+    inv.assign(m_ * m_, 0.0);
+    for (size_t i = 0; i < m_; ++i) inv[i * m_ + i] = 1.0;
     for (size_t col = 0; col < m_; ++col) {
       size_t pivot = col;
       for (size_t r = col + 1; r < m_; ++r)
         if (std::fabs(a[r * m_ + col]) > std::fabs(a[pivot * m_ + col])) pivot = r;
       const double p = a[pivot * m_ + col];
-      if (std::fabs(p) < 1e-12) return false;
+      if (std::fabs(p) < 1e-11) return false;
       if (pivot != col) {
-        std::swap_ranges(a.begin() + static_cast<std::ptrdiff_t>(pivot * m_),
-                         a.begin() + static_cast<std::ptrdiff_t>((pivot + 1) * m_),
-                         a.begin() + static_cast<std::ptrdiff_t>(col * m_));
-        std::swap_ranges(binv_.begin() + static_cast<std::ptrdiff_t>(pivot * m_),
-                         binv_.begin() + static_cast<std::ptrdiff_t>((pivot + 1) * m_),
-                         binv_.begin() + static_cast<std::ptrdiff_t>(col * m_));
+        for (size_t j = 0; j < m_; ++j) {
+          std::swap(a[pivot * m_ + j], a[col * m_ + j]);
+          std::swap(inv[pivot * m_ + j], inv[col * m_ + j]);
+        }
       }
-      const double inv = 1.0 / p;
+      const double scale = 1.0 / p;
       for (size_t j = 0; j < m_; ++j) {
-        a[col * m_ + j] *= inv;
-        binv_[col * m_ + j] *= inv;
+        a[col * m_ + j] *= scale;
+        inv[col * m_ + j] *= scale;
       }
       for (size_t r = 0; r < m_; ++r) {
         if (r == col) continue;
@@ -66,77 +163,40 @@ class Master {
         if (f == 0.0) continue;
         for (size_t j = 0; j < m_; ++j) {
           a[r * m_ + j] -= f * a[col * m_ + j];
-          binv_[r * m_ + j] -= f * binv_[col * m_ + j];
+          inv[r * m_ + j] -= f * inv[col * m_ + j];
         }
       }
     }
-    // Row k of the reduced system belongs to basis position k.
+    // Row k of inv is basis position k; binv_ keeps B^-1 by columns.
+    for (size_t k = 0; k < m_; ++k)
+      for (size_t r = 0; r < m_; ++r) binv_[r * m_ + k] = inv[k * m_ + r];
     for (size_t k = 0; k < m_; ++k) {
       double v = 0.0;
-      for (size_t i = 0; i < m_; ++i) v += binv_[k * m_ + i] * demand[i];
+      for (size_t r = 0; r < m_; ++r) v += inv[k * m_ + r] * rhs_[r];
       x_[k] = std::max(v, 0.0);
     }
+    pi_.assign(m_, 0.0);
+    for (size_t k = 0; k < m_; ++k) {
+      const double c = cost_[basis_[k]];
+      if (c == 0.0) continue;
+      for (size_t r = 0; r < m_; ++r) pi_[r] += c * inv[k * m_ + r];
+    }
     return true;
   }
 
-  // Brings `column` (cost `cost`) into the basis by one primal simplex step.
-  // False when no row limits the step (cannot happen with costs >= 0 and a
-  // negative reduced cost, except through rounding).
-  bool Enter(const std::vector<double>& column, double cost, std::vector<double>& u) {
-    u.assign(m_, 0.0);
-    for (size_t k = 0; k < m_; ++k) {
-      const double* row = &binv_[k * m_];
-      double v = 0.0;
-      for (size_t i = 0; i < m_; ++i) v += row[i] * column[i];
-      u[k] = v;
-    }
-    size_t leave = m_;
-    double best_ratio = 0.0;
-    for (size_t k = 0; k < m_; ++k) {
-      if (u[k] <= 1e-9) continue;
-      const double ratio = x_[k] / u[k];
-      if (leave == m_ || ratio < best_ratio - 1e-12 || (ratio <= best_ratio + 1e-12 && u[k] > u[leave])) {
-        leave = k;
-        best_ratio = ratio;
-      }
-    }
-    if (leave == m_) return false;
-    const double pivot = u[leave];
-    double* prow = &binv_[leave * m_];
-    for (size_t i = 0; i < m_; ++i) prow[i] /= pivot;
-    for (size_t k = 0; k < m_; ++k) {
-      if (k == leave || u[k] == 0.0) continue;
-      const double f = u[k];
-      double* row = &binv_[k * m_];
-      for (size_t i = 0; i < m_; ++i) row[i] -= f * prow[i];
-      x_[k] = std::max(x_[k] - best_ratio * f, 0.0);
-    }
-    x_[leave] = best_ratio;
-    for (size_t i = 0; i < m_; ++i) Column(leave, i) = column[i];
-    cost_[leave] = cost;
-    return true;
-  }
-
-  // Cost of the current basic solution: an upper bound on the LP optimum.
-  double Objective() const {
-    double z = 0.0;
-    for (size_t k = 0; k < m_; ++k) z += cost_[k] * x_[k];
-    return z;
-  }
-
-  void SetDiagonal(size_t k, double entry, double cost, double demand) {
-    Column(k, k) = entry;
-    cost_[k] = cost;
-    binv_[k * m_ + k] = 1.0 / entry;
-    x_[k] = demand / entry;
-  }
-
- private:
   size_t m_;
-  std::vector<double> binv_;     // row k belongs to basis position k
-  std::vector<double> columns_;  // basis column k at [k * m, (k + 1) * m)
+  std::vector<double> rhs_;
+  std::vector<double> binv_;  // B^-1, column r at [r * m, (r + 1) * m)
+  std::vector<double> x_;     // basic values by basis position
+  std::vector<size_t> basis_;
+  // Columns: entries [start_[c - 1], start_[c]) with start_[-1] = 0.
   std::vector<double> cost_;
-  std::vector<double> x_;
+  std::vector<size_t> start_;
+  std::vector<int32_t> rows_;
+  std::vector<double> values_;
+  std::vector<int32_t> position_;  // basis position of a column, -1 when nonbasic
+  std::vector<double> pi_, u_, work_, work2_;
+  size_t since_refactor_ = 0;
 };
 
 }  // namespace
@@ -144,21 +204,91 @@ class Master {
 LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<CsStock>& stock,
                            int32_t max_iterations, bool rounded_up) {
   LpBound result;
-  const size_t m = items.size();
-  if (m == 0) {
+  if (items.empty()) {
     result.converged = true;
     return result;
   }
-  for (const CsStock& s : stock)
+  double top_cost = 0.0;
+  for (const CsStock& s : stock) {
     if (!(s.cost > 0.0)) return result;  // a free bar: nothing better than 0 holds
+    top_cost = std::max(top_cost, s.cost);
+  }
+  for (const CsItem& item : items) {
+    bool fits = false;
+    for (const CsStock& s : stock) fits = fits || item.size <= s.capacity;
+    if (!fits || item.size < 1 || item.demand < 1) return result;
+  }
+
+  // Rows in falling size, equal sizes merged. Above kMaxRows distinct sizes
+  // the dense basis grows too costly: neighbouring sizes are then merged,
+  // each counted at the smallest size of its group. Smaller pieces fit
+  // wherever the real ones do, so the bound stays valid, a little weaker.
+  constexpr size_t kMaxRows = 400;
+  std::vector<CsItem> sorted = items;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const CsItem& a, const CsItem& b) { return a.size > b.size; });
+  std::vector<CsItem> rows;
+  for (const CsItem& item : sorted) {
+    if (!rows.empty() && rows.back().size == item.size)
+      rows.back().demand += item.demand;
+    else
+      rows.push_back(item);
+  }
+  if (rows.size() > kMaxRows) {
+    int64_t total = 0;
+    for (const CsItem& r : rows) total += r.demand;
+    std::vector<CsItem> grouped;
+    int64_t seen = 0;
+    int64_t group_demand = 0;
+    size_t group = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+      group_demand += rows[k].demand;
+      seen += rows[k].demand;
+      const bool last = k + 1 == rows.size();
+      // Close the group once its share of the demand is reached.
+      if (last || static_cast<double>(seen) >= static_cast<double>(total) * static_cast<double>(group + 1) /
+                                                    static_cast<double>(kMaxRows)) {
+        grouped.push_back({rows[k].size, group_demand});
+        group_demand = 0;
+        ++group;
+      }
+    }
+    rows = std::move(grouped);
+  }
+  const size_t m = rows.size();
+
+  // Costs scaled to at most 1 so that one tolerance serves every unit.
+  std::vector<double> cost(stock.size());
+  for (size_t j = 0; j < stock.size(); ++j) cost[j] = stock[j].cost / top_cost;
 
   std::vector<int64_t> sizes(m);
   std::vector<int64_t> demands(m);
   std::vector<double> demand(m);
+  std::vector<double> rhs(m);
   for (size_t i = 0; i < m; ++i) {
-    sizes[i] = items[i].size;
-    demands[i] = items[i].demand;
-    demand[i] = static_cast<double>(items[i].demand);
+    sizes[i] = rows[i].size;
+    demands[i] = rows[i].demand;
+    demand[i] = static_cast<double>(rows[i].demand);
+    // A fixed pseudo-random perturbation of about a millionth.
+    const double jitter = 1e-6 * (1.0 + static_cast<double>((i * 2654435761u) % 1000) / 1000.0);
+    rhs[i] = demand[i] * (1.0 + jitter);
+  }
+
+  // An integer plan caps the rounded bound: first fit decreasing on each
+  // stock kind, the cheapest of them.
+  double upper = HUGE_VAL;
+  std::vector<PackedBar> packed;
+  size_t packed_kind = stock.size();
+  for (size_t j = 0; j < stock.size(); ++j) {
+    bool all_fit = true;
+    for (const CsItem& r : rows) all_fit = all_fit && r.size <= stock[j].capacity;
+    if (!all_fit) continue;
+    std::vector<PackedBar> patterns;
+    const double value = static_cast<double>(FirstFitDecreasing(rows, stock[j].capacity, &patterns)) * stock[j].cost;
+    if (value < upper) {
+      upper = value;
+      packed = std::move(patterns);
+      packed_kind = j;
+    }
   }
 
   // Whatever stops the search, duals give a valid bound once scaled so that
@@ -166,13 +296,16 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
   // dual value at most kappa times its cost, dual value / kappa <= LP. The
   // best such bound seen is kept; a hair of slack covers rounding.
   double best_bound = 0.0;
-  auto farley = [&](double dual_value, double kappa) {
-    best_bound = std::max(best_bound, dual_value / (std::max(kappa, 1.0) * (1.0 + 1e-10)));
+  auto settled = [&](double master_value) {
+    if (!rounded_up) return false;
+    const double lower = std::ceil(best_bound * top_cost - 1e-6);
+    return lower >= std::min(std::ceil(master_value * top_cost - 1e-6), upper);
   };
 
+  Master master(m, rhs);
   // Start from one single-item pattern per row: item i as many times as fits
   // (up to its demand) on the stock kind that makes it cheapest per copy.
-  Master master(m);
+  std::vector<size_t> basis(m);
   for (size_t i = 0; i < m; ++i) {
     double best = 0.0;
     int64_t copies = 0;
@@ -180,94 +313,99 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
     for (size_t j = 0; j < stock.size(); ++j) {
       if (sizes[i] > stock[j].capacity) continue;
       const int64_t k = std::min(demands[i], stock[j].capacity / sizes[i]);
-      const double per_copy = stock[j].cost / static_cast<double>(k);
+      const double per_copy = cost[j] / static_cast<double>(k);
       if (kind == stock.size() || per_copy < best) {
         best = per_copy;
         copies = k;
         kind = j;
       }
     }
-    if (kind == stock.size()) return result;  // an item that fits no stock
-    master.SetDiagonal(i, static_cast<double>(copies), stock[kind].cost, demand[i]);
+    basis[i] = master.AddColumn(cost[kind], {{static_cast<int32_t>(i), static_cast<double>(copies)}});
   }
+  // A larger piece's place may always take a smaller one: the exchange
+  // columns (+1 on the smaller row, -1 on the larger, cost 0) leave the
+  // optimum unchanged but keep the duals falling with the size, which
+  // shortens the search a great deal. With them, over-covering the smallest
+  // row is enough to over-cover any.
+  for (size_t i = 0; i + 1 < m; ++i)
+    master.AddColumn(0.0, {{static_cast<int32_t>(i), -1.0}, {static_cast<int32_t>(i + 1), 1.0}});
+  master.AddColumn(0.0, {{static_cast<int32_t>(m - 1), -1.0}});
+  std::vector<std::pair<int32_t, double>> entries;
+  for (const PackedBar& bar : packed) {
+    entries.clear();
+    for (const auto& [row, copies] : bar.counts) entries.push_back({row, static_cast<double>(copies)});
+    std::sort(entries.begin(), entries.end());
+    if (entries.size() > 1) master.AddColumn(cost[packed_kind], entries);
+  }
+  if (!master.SetBasis(basis)) return result;
 
   if (max_iterations < 0) max_iterations = static_cast<int32_t>(std::min<size_t>(200000, 1000 + 40 * m));
-  const int32_t refactor_every = static_cast<int32_t>(std::max<size_t>(100, m));
+  const int64_t max_pivots = 200000 + 400 * static_cast<int64_t>(m);
+  int64_t pivots = 0;
 
   BoundedKnapsack knapsack;
   KnapsackResult priced;
-  std::vector<double> pi;
-  std::vector<double> values(m);
-  std::vector<double> column(m);
-  std::vector<double> u;
-  int32_t since_refactor = 0;
+  std::vector<double> center;
+  std::vector<double> separation(m);
+  // Wentges smoothing: price at a point between the master's duals and the
+  // duals of the best bound so far; this damps the duals' swings.
+  constexpr double kSmoothing = 0.5;
   for (;;) {
-    master.Duals(pi);
-    // A negative dual means the row is over-covered at a cost: let its
-    // surplus enter.
-    size_t surplus = m;
-    for (size_t i = 0; i < m; ++i)
-      if (pi[i] < -1e-9 && (surplus == m || pi[i] < pi[surplus])) surplus = i;
-    bool entered = false;
-    if (result.iterations >= max_iterations) break;
-    if (surplus != m) {
-      std::fill(column.begin(), column.end(), 0.0);
-      column[surplus] = -1.0;
-      entered = master.Enter(column, 0.0, u);
-    } else {
+    if (!master.Optimize(max_pivots - pivots, pivots)) break;
+    const std::vector<double>& pi = master.Duals();
+    double master_value = 0.0;
+    for (size_t i = 0; i < m; ++i) master_value += pi[i] * demand[i];
+    if (settled(master_value)) {
+      result.converged = true;
+      break;
+    }
+    if (result.iterations >= max_iterations || pivots >= max_pivots) break;
+    bool added = false;
+    bool exact = true;
+    for (double alpha = center.empty() ? 0.0 : kSmoothing;; alpha = std::max(0.0, 2.0 * alpha - 1.0)) {
       double dual_value = 0.0;
       for (size_t i = 0; i < m; ++i) {
-        values[i] = std::max(pi[i], 0.0);
-        dual_value += values[i] * demand[i];
+        const double v = alpha > 0.0 ? alpha * center[i] + (1.0 - alpha) * pi[i] : pi[i];
+        separation[i] = std::max(v, 0.0);
+        dual_value += separation[i] * demand[i];
       }
       double kappa = 1.0;
-      double best_gain = 0.0;
-      size_t best_kind = stock.size();
-      std::vector<int64_t> best_counts;
       for (size_t j = 0; j < stock.size(); ++j) {
-        knapsack.Solve(sizes, demands, values, stock[j].capacity, priced);
-        kappa = std::max(kappa, priced.upper_bound / stock[j].cost);
-        const double gain = priced.value / stock[j].cost - 1.0;  // relative reduced cost, negated
-        if (gain > 1e-9 && gain > best_gain) {
-          best_gain = gain;
-          best_kind = j;
-          best_counts = priced.counts;
+        knapsack.Solve(sizes, demands, separation, stock[j].capacity, priced);
+        exact = exact && priced.exact;
+        kappa = std::max(kappa, priced.upper_bound / cost[j]);
+        double reduced = cost[j];
+        entries.clear();
+        for (size_t i = 0; i < m; ++i) {
+          if (priced.counts[i] == 0) continue;
+          reduced -= pi[i] * static_cast<double>(priced.counts[i]);
+          entries.push_back({static_cast<int32_t>(i), static_cast<double>(priced.counts[i])});
+        }
+        if (reduced < -1e-9 && !master.Contains(entries)) {
+          master.AddColumn(cost[j], entries);
+          added = true;
         }
       }
-      farley(dual_value, kappa);
-      if (best_kind == stock.size()) {
-        result.converged = true;
-        break;
+      const double bound = dual_value / (kappa * (1.0 + 1e-10));
+      if (bound > best_bound) {
+        best_bound = bound;
+        center = separation;
       }
-      if (rounded_up && std::ceil(best_bound - 1e-6) >= std::ceil(master.Objective() - 1e-6)) {
-        result.converged = true;  // the rounded value is settled
-        break;
-      }
-      for (size_t i = 0; i < m; ++i) column[i] = static_cast<double>(best_counts[i]);
-      entered = master.Enter(column, stock[best_kind].cost, u);
+      if (added || alpha == 0.0) break;
     }
-    if (!entered) break;
     ++result.iterations;
-    if (++since_refactor >= refactor_every) {
-      since_refactor = 0;
-      if (!master.Refactor(demand)) break;
+    if (!added) {
+      // No pattern improves the master: the LP optimum, unless the knapsack
+      // search was cut short.
+      result.converged = exact;
+      break;
+    }
+    if (settled(master_value)) {
+      result.converged = true;
+      break;
     }
   }
-
-  master.Duals(pi);
-  double dual_value = 0.0;
-  for (size_t i = 0; i < m; ++i) {
-    values[i] = std::max(pi[i], 0.0);
-    dual_value += values[i] * demand[i];
-  }
-  double kappa = 1.0;
-  for (const CsStock& s : stock) {
-    knapsack.Solve(sizes, demands, values, s.capacity, priced);
-    if (!priced.exact) result.converged = false;
-    kappa = std::max(kappa, priced.upper_bound / s.cost);
-  }
-  farley(dual_value, kappa);
-  result.value = best_bound;
+  result.value = best_bound * top_cost;
   return result;
 }
 

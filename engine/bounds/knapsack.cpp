@@ -7,7 +7,7 @@ namespace segra {
 namespace {
 // Above this many (capacity x split items) cells the table is too slow and the
 // branch and bound search takes over.
-constexpr int64_t kTableCells = 4000000;
+constexpr int64_t kTableCells = 32000000;
 }  // namespace
 
 void BoundedKnapsack::Solve(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,

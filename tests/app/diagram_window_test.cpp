@@ -144,6 +144,25 @@ TEST_F(DiagramWindowTest, OpenedAfterARunShowsThatRunsPlan) {
   EXPECT_TRUE(form.diagram_window()->bSaveSvg->isEnabled());
 }
 
+// The sample's five bars are the fewest possible, and the window's header
+// says so, in a line that is actually painted.
+TEST_F(DiagramWindowTest, HeaderShowsTheLowerBound) {
+  QTest::mouseClick(form.bStart, Qt::LeftButton);
+  form.CuttingDiagram1->trigger();
+  TDiagramWindow* window = form.diagram_window();
+  ASSERT_NE(window, nullptr);
+  const std::string bound = "5 bars, at least 5 needed: the best possible";
+  const auto& texts = window->diagram().texts;
+  const auto line = std::find_if(texts.begin(), texts.end(), [&](const io::Text& t) { return t.text == bound; });
+  ASSERT_NE(line, texts.end());
+  const QImage image = window->Render();
+  int inked = 0;
+  for (int x = static_cast<int>(line->at.x); x < image.width(); ++x)
+    for (int y = static_cast<int>(line->at.y - line->size); y <= static_cast<int>(line->at.y); ++y)
+      if ((image.pixel(x, y) & 0xffffffu) != 0xffffffu) ++inked;
+  EXPECT_GT(inked, 100);
+}
+
 TEST(DiagramPaintTest, PaintsMitredPiecesKerfsAndLeftoversInTheirColours) {
   TDiagramWindow window;
   window.SetPlan(MitredPlan());
