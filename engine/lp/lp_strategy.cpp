@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "lp/applegate.h"
@@ -157,6 +158,13 @@ void TApplegate::RunLP(TSegra& engine, SolutionSegra& plan, const part1d_array& 
   stock1d_array_merged K;
   MergeParts(parts, M);
   MergeStock(stock, K);
+  // The LP counts every piece and bar with one saw width added; where that
+  // would pass the 32-bit lengths it leaves the plan to the other strategies.
+  const int64_t headroom = static_cast<int64_t>(INT32_MAX) - saw_width;
+  for (int32_t i = 0; i < M.count; ++i)
+    if (M[i].length > headroom) return;
+  for (int32_t i = 0; i < K.count; ++i)
+    if (K[i].length > headroom) return;
   for (int32_t i = 0; i < M.count; ++i) M[i].length += saw_width;
   for (int32_t i = 0; i < K.count; ++i) K[i].length += saw_width;
   const bool window = forbidden_leftover_min != 0 || forbidden_leftover_max != 0;

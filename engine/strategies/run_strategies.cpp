@@ -45,8 +45,13 @@ struct Driver {
     bool copy = false;
     switch (keep) {
       case Keep::kTake: copy = true; break;
-      case Keep::kCompare: copy = engine.result_kept && Better(); break;
-      case Keep::kCompareLarge: copy = (engine.result_kept || large) && Better(); break;
+      // A kept plan without bars means no strategy could run before (pieces
+      // of several groups skip the bar-by-bar fills): a complete plan then
+      // beats cutting nothing.
+      case Keep::kCompare: copy = (engine.result_kept || kept.bars.empty()) && Better(); break;
+      case Keep::kCompareLarge:
+        copy = (engine.result_kept || large || kept.bars.empty()) && Better();
+        break;
       case Keep::kCompareAlways: copy = Better(); break;
     }
     if (copy) {

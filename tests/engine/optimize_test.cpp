@@ -151,6 +151,22 @@ TEST(Optimize, UsesStockGroupsOneAfterAnother) {
   EXPECT_EQ(o.plan.bars[2].pieces.size(), 2u);
 }
 
+// Pieces of several groups skip the bar-by-bar fills; first fit must still
+// cut them rather than leave an empty plan.
+TEST(Optimize, PiecesOfSeveralGroupsAreStillCut) {
+  TSegra engine;
+  LoadSample(engine);
+  for (int i = 0; i < 10; i += 2) engine.SetPartGroup(i, 1);
+  Observer o;
+  o.Attach(engine);
+  engine.Optimize();
+  EXPECT_TRUE(o.violations.empty()) << o.violations.front();
+  int placed = 0;
+  for (const ReadBackPlacement& p : o.plan.placements) placed += p.bar >= 0;
+  EXPECT_EQ(placed, 10);
+  EXPECT_EQ(o.plan.bars.size(), 5u);
+}
+
 TEST(Optimize, LengthSearchTriesEachCandidateAndRenumbersTheStock) {
   TSegra engine;
   engine.SetStockCount(1);
