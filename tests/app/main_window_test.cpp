@@ -123,8 +123,12 @@ TEST_F(MainWindowTest, ShowsTheControlsWithTheirTextsAndPlaces) {
     auto* widget = form->findChild<QWidget*>(k.name);
     ASSERT_NE(widget, nullptr) << k.name;
     EXPECT_EQ(widget->geometry(), k.geometry) << k.name;
-    if (auto* label = qobject_cast<QLabel*>(widget)) EXPECT_EQ(label->text(), k.text);
-    if (auto* button = qobject_cast<QPushButton*>(widget)) EXPECT_EQ(button->text(), k.text);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      EXPECT_EQ(label->text(), k.text);
+    }
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      EXPECT_EQ(button->text(), k.text);
+    }
   }
 
   const QList<QAction*> menus = form->MainMenu1->actions();

@@ -125,9 +125,11 @@ TEST(RandomPlans, EveryHeuristicLeavesASoundPlan) {
       // Only pieces of the working list are ever placed.
       std::vector<int> in_list(static_cast<size_t>(job.engine.parts.count), 0);
       for (int i = 0; i < job.P.count; ++i) in_list[static_cast<size_t>(job.P[i].index)] = 1;
-      for (int i = 0; i < job.engine.parts.count; ++i)
-        if (job.plan.part_stock[static_cast<size_t>(i)] != -1)
+      for (int i = 0; i < job.engine.parts.count; ++i) {
+        if (job.plan.part_stock[static_cast<size_t>(i)] != -1) {
           EXPECT_EQ(in_list[static_cast<size_t>(i)], 1) << where.str() << ": piece " << i;
+        }
+      }
     }
   }
 }
