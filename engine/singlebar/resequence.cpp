@@ -162,11 +162,12 @@ void ReevaluateBars(TSegra& engine, SolutionSegra& plan, const part1d_array& pie
         bar->value -= engine.parts[part].value;
         plan.total_value -= engine.parts[part].value;
       }
-      bar->parts_length = chromosome.parts_length;
       bar->count = count;
       bar->placements.resize(static_cast<size_t>(count));
     }
     std::copy_n(laid.begin(), count, bar->placements.begin());
+    // A bar planned from lengthened copies must report its true piece lengths.
+    bar->parts_length = chromosome.parts_length;
 
     double leftover = 0.0;
     double gross = 0.0;

@@ -169,7 +169,7 @@ TEST_F(FinishedPlan, ReevaluateFollowsTheTrueAngles) {
   Pieces({{1000, 45, 45}, {1000, 45, 45}, {1000, 45, 45}});
   engine.profile_height = 100;
   engine.saw_width = 5;
-  AddBar(0, 3000, {0, 1, 2});
+  AddBar(0, 3000, {0, 1, 2}).parts_length = 3006;  // as planned from lengthened copies
   ReevaluateBars(engine, plan, engine.parts);
   const BarUtilization& bar = *plan.bars.ItemAt(0);
   EXPECT_EQ(FlagsOf(bar), "000 100 000");
@@ -177,6 +177,8 @@ TEST_F(FinishedPlan, ReevaluateFollowsTheTrueAngles) {
   EXPECT_NEAR(bar.gross_remainder, 200.0, 1e-9);
   EXPECT_EQ(plan.placed_length, 3000);
   EXPECT_EQ(plan.bars_with_waste, 1);
+  // The bar was planned from lengthened copies; it reports the true lengths.
+  EXPECT_EQ(bar.parts_length, 3000);
 }
 
 TEST_F(FinishedPlan, ReevaluateReportsPiecesThatNoLongerFitAsUnplaced) {
