@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "diagram.h"
 #include "formats.h"
 #include "output_files.h"
@@ -54,6 +55,7 @@ struct Options {
   std::optional<std::string> objective, tolerance, mirrored, reversed, swapped;
   std::optional<int> decimals;
   std::string json_out, csv_out, svg_out;
+  std::string plan_in;  // segra check: the plan file to verify
   bool quiet = false;
 };
 
@@ -308,6 +310,45 @@ int Solve(const Options& o) {
   return 0;
 }
 
+// Verifies a plan file against its job: every piece at most once, every bar
+// within its length with the real cut geometry, totals and maps that agree.
+// Exit 0 when sound, 1 with one line per violation.
+int CheckPlanFile(const Options& o) {
+  const Problem problem = LoadJob(o);
+  Plan plan;
+  std::istringstream in(ReadInput(o.plan_in));
+  InputError error;
+  Check(ReadPlanJson(in, Name(o.plan_in), plan, error), error);
+  const std::vector<std::string> violations = CheckPlan(problem, plan);
+  for (const std::string& v : violations) std::cout << o.plan_in << ": " << v << "\n";
+  if (violations.empty()) std::cout << o.plan_in << ": the plan is sound\n";
+  return violations.empty() ? 0 : 1;
+}
+
+// The job inputs and the engine settings, shared by solve and check.
+void AddJobOptions(CLI::App* command, Options& o) {
+  command->add_option("inputs", o.inputs, "job.json, or cuts.csv stock.csv, or one bpp/csp file");
+  command->add_option("--cuts", o.cuts, "cut-list CSV");
+  command->add_option("--stock", o.stock, "stock CSV");
+  command->add_option("--format", o.format, "auto, json, csv, bpp or csp");
+  command->add_option("--decimals", o.decimals, "lengths carry up to N decimals (0-6)");
+  command->add_option("--kerf", o.kerf, "saw width");
+  command->add_option("--profile-height", o.profile_height, "profile height, for the overlap of mitre cuts");
+  command->add_option("--seed", o.seed, "seed of the search");
+  command->add_option("--effort", o.effort, "1-200: more tries harder");
+  command->add_option("--objective", o.objective, "waste, cost or value");
+  command->add_option("--max-pieces", o.max_pieces, "most pieces on one bar (0 = no limit)");
+  command->add_option("--forbidden-leftover", o.forbidden_leftover, "MIN,MAX: no leftover strictly between");
+  command->add_option("--joint-allowance", o.joint_allowance, "extra length at joints whose angles differ");
+  command->add_option("--tolerance", o.tolerance, "tolerance of length comparisons");
+  command->add_option("--mirrored", o.mirrored, "on/off: pieces may be cut mirrored");
+  command->add_option("--reversed", o.reversed, "on/off: pieces may be turned end for end");
+  command->add_option("--swapped", o.swapped, "on/off: a piece's two angles may be exchanged");
+  command->add_option("--length-search", o.length_search, "MIN,MAX[,STEP]: search the best stock length");
+  command->add_option("--trim", o.trim, "lost at the start of every bar");
+  command->add_option("--min-remnant", o.min_remnant, "leftovers this long or longer are kept as offcuts");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -315,30 +356,14 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   Options o;
   CLI::App* solve = app.add_subcommand("solve", "Plan a cut list on the stock and print the plan");
-  solve->add_option("inputs", o.inputs, "job.json, or cuts.csv stock.csv, or one bpp/csp file");
-  solve->add_option("--cuts", o.cuts, "cut-list CSV");
-  solve->add_option("--stock", o.stock, "stock CSV");
-  solve->add_option("--format", o.format, "auto, json, csv, bpp or csp");
-  solve->add_option("--decimals", o.decimals, "lengths carry up to N decimals (0-6)");
-  solve->add_option("--kerf", o.kerf, "saw width");
-  solve->add_option("--profile-height", o.profile_height, "profile height, for the overlap of mitre cuts");
-  solve->add_option("--seed", o.seed, "seed of the search");
-  solve->add_option("--effort", o.effort, "1-200: more tries harder");
-  solve->add_option("--objective", o.objective, "waste, cost or value");
-  solve->add_option("--max-pieces", o.max_pieces, "most pieces on one bar (0 = no limit)");
-  solve->add_option("--forbidden-leftover", o.forbidden_leftover, "MIN,MAX: no leftover strictly between");
-  solve->add_option("--joint-allowance", o.joint_allowance, "extra length at joints whose angles differ");
-  solve->add_option("--tolerance", o.tolerance, "tolerance of length comparisons");
-  solve->add_option("--mirrored", o.mirrored, "on/off: pieces may be cut mirrored");
-  solve->add_option("--reversed", o.reversed, "on/off: pieces may be turned end for end");
-  solve->add_option("--swapped", o.swapped, "on/off: a piece's two angles may be exchanged");
-  solve->add_option("--length-search", o.length_search, "MIN,MAX[,STEP]: search the best stock length");
-  solve->add_option("--trim", o.trim, "lost at the start of every bar");
-  solve->add_option("--min-remnant", o.min_remnant, "leftovers this long or longer are kept as offcuts");
+  AddJobOptions(solve, o);
   solve->add_option("--json", o.json_out, "write the plan as JSON");
   solve->add_option("--csv", o.csv_out, "write one row per cut piece");
   solve->add_option("--svg", o.svg_out, "write the cutting diagram");
   solve->add_flag("-q,--quiet", o.quiet, "no progress line");
+  CLI::App* check = app.add_subcommand("check", "Verify a plan file (from solve --json) against its job");
+  AddJobOptions(check, o);
+  check->add_option("--plan", o.plan_in, "the plan JSON to verify")->required();
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -352,7 +377,7 @@ int main(int argc, char** argv) {
   }
   try {
     if (o.decimals && (*o.decimals < 0 || *o.decimals > 6)) Fail("--decimals: must lie between 0 and 6");
-    return Solve(o);
+    return check->parsed() ? CheckPlanFile(o) : Solve(o);
   } catch (const Failure& f) {
     std::cerr << "segra: " << f.message << "\n";
     return kBadInput;

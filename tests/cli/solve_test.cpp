@@ -154,4 +154,25 @@ TEST_F(SegraTool, FlagsOverrideTheJobFilesSettings) {
   EXPECT_NE(with_flag.out.find("waste 2\n"), std::string::npos) << with_flag.out;
 }
 
+TEST_F(SegraTool, CheckAcceptsItsOwnPlanAndReportsATamperedOne) {
+  ASSERT_EQ(Segra("solve cuts.csv stock.csv --json plan.json -q").status, 0);
+  const Outcome sound = Segra("check cuts.csv stock.csv --plan plan.json");
+  EXPECT_EQ(sound.status, 0) << sound.out << sound.err;
+  EXPECT_NE(sound.out.find("the plan is sound"), std::string::npos) << sound.out;
+
+  // The first piece of the first bar, cut a second time on it.
+  std::string plan = Read("plan.json");
+  const size_t pieces = plan.find("\"pieces\"");
+  const size_t open = plan.find('{', pieces);
+  const size_t close = plan.find('}', open);
+  ASSERT_NE(close, std::string::npos);
+  plan.insert(close + 1, "," + plan.substr(open, close + 1 - open));
+  Write("tampered.json", plan);
+  const Outcome tampered = Segra("check cuts.csv stock.csv --plan tampered.json");
+  EXPECT_EQ(tampered.status, 1) << tampered.out << tampered.err;
+  EXPECT_NE(tampered.out.find("tampered.json: "), std::string::npos) << tampered.out;
+
+  EXPECT_EQ(Segra("check cuts.csv stock.csv --plan missing.json").status, 2);
+}
+
 }  // namespace
