@@ -13,6 +13,7 @@
 #include "bounds/lower_bound.h"
 #include "compare.h"
 #include "segra.h"
+#include "strategies/run_strategies.h"
 
 namespace segra::io {
 
@@ -480,26 +481,8 @@ Plan Solve(const Problem& problem, const ProgressCallback& progress) {
 }
 
 std::string StrategyName(int number) {
-  switch (number) {
-    case 0: return "FillSingleLength, exact fill limited";
-    case 2: return "FillSingleLength, exact fill off";
-    case 4: return "FillSingleLengthQuick";
-    case 7: return "FillBestLength on K0";
-    case 8: return "FillBestLength on K1";
-    case 10: return "FillBestLength on K1, exact fill off";
-    case 11: return "FillStockInOrder on K0";
-    case 12: return "FillStockInOrder on K1";
-    case 13: return "FillStockInOrder on K2";
-    case 14: return "FillStockInOrder on K3";
-    case 16: return "LP column generation";
-    case 17: return "PermutationSearch";
-    case 18: return "FirstFit on K0";
-    case 19: return "FirstFit on K1";
-    case 22: return "BestFitWindow";
-    case 23: return "FirstFitConsolidate";
-    case 25: return "ResequenceBars";
-    default: return "strategy " + std::to_string(number);
-  }
+  const char* name = segra::StrategyName(number);
+  return *name ? std::string(name) : "strategy " + std::to_string(number);
 }
 
 std::string FormatLength(double engine_units, int decimals) {

@@ -243,7 +243,8 @@ using ProgressCallback = std::function<void(const ProgressEvent&)>;
 // `progress` may be empty.
 Plan Solve(const Problem& problem, const ProgressCallback& progress = {});
 
-// Name of a strategy number, e.g. "FirstFit on K0"; "strategy N" if unknown.
+// Name of a strategy number, e.g. "first fit, shortest stock first";
+// "strategy N" if unknown.
 std::string StrategyName(int number);
 
 // An engine length in the user's unit: 12345 with 2 decimals -> "123.45".
