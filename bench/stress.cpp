@@ -211,7 +211,10 @@ Job MakeJob(uint64_t seed) {
       j.kind = "square pieces, ample stock";
       AddPieces(r, j, Uniform(r, 1, 200), 1, 3000, false);
       AddBars(r, j, Uniform(r, 1, 3), 3000, 9000, 3);
-      while (j.bars.size() < j.pieces.size()) j.bars.push_back(j.bars[j.bars.size() % 2]);
+      while (j.bars.size() < j.pieces.size()) {
+        const Bar copy = j.bars[j.bars.size() % std::min<size_t>(2, j.bars.size())];
+        j.bars.push_back(copy);  // a copy: push_back may move the vector
+      }
       j.objective = 0;
       j.max_per_bar = 0;
       j.window_min = j.window_max = 0;
