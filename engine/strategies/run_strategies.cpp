@@ -63,10 +63,13 @@ struct Driver {
   bool Better() const { return IsBetterThan(trial, kept, engine.objective, engine.tolerance); }
 
   // Re-sequences the kept plan's bars in place (pieces not all square-cut).
-  void Resequence() {
+  void Resequence(const part1d_array& P) {
     const int64_t start = MillisecondClock();
     engine.random.Seed(engine.seed);
     const bool changed = ResequenceBars(engine, kept);
+    // The new orders keep the waste of the old ones until evaluated; a plan
+    // must report what its bars really leave, so evaluate them now.
+    if (changed) ReevaluateBars(engine, kept, P);
     RecordStrategyStats(engine, kResequenceBars, kept, start);
     if (changed) engine.best_strategy = kResequenceBars;
   }
@@ -207,7 +210,7 @@ void RunStrategies(TSegra& engine, SolutionSegra& kept, const part1d_array& P,
         if (same_group && engine.max_parts_per_bar == 0)
           d.Run(kLinearProgram, true, kNoLimit, Keep::kCompareLarge, lp);
       } else {
-        d.Resequence();
+        d.Resequence(P);
       }
     }
   } else {
@@ -274,7 +277,7 @@ void RunStrategies(TSegra& engine, SolutionSegra& kept, const part1d_array& P,
           d.Run(kFirstFitConsolidate, true, kNoLimit, Keep::kCompare,
                 [&](SolutionSegra& plan) { FirstFitConsolidate(engine, plan, P, K0); });
       } else {
-        d.Resequence();
+        d.Resequence(P);
       }
     }
   }

@@ -167,6 +167,36 @@ TEST(Optimize, PiecesOfSeveralGroupsAreStillCut) {
   EXPECT_EQ(o.plan.bars.size(), 5u);
 }
 
+// Re-sequencing angled bars changes their order; the waste they report must
+// be that of the new order (found by the stress run, seed 362).
+TEST(Optimize, ResequencedBarsReportTheWasteOfTheirNewOrder) {
+  const double flat = 1e-6 * 1.0000000000000002, steep = 179.99999899999997;
+  const double angles[][2] = {{179.999, 45}, {179.999, 45},  {90, 0.001}, {flat, steep},
+                              {1e-6, 1e-6},  {45, 45},       {steep, 179.999999},
+                              {1e-6, steep}, {90, 1e-6},     {flat, flat},
+                              {179.999999, steep},           {flat, 90}};
+  const int lengths[] = {560, 1533, 1649, 1400, 300, 637, 392, 942, 886, 920, 864, 703};
+  TSegra engine;
+  engine.SetPartCount(12);
+  for (int i = 0; i < 12; ++i) engine.SetPart(i, lengths[i], angles[i][0], angles[i][1], i);
+  engine.SetStockCount(18);
+  for (int i = 0; i < 18; ++i) {
+    engine.SetStock(i, i < 9 ? 3130 : 3148, i);
+    engine.SetStockCost(i, i < 9 ? 5590.2978432223163 : 5385.2590962345039);
+  }
+  engine.SetSawWidth(1);
+  engine.SetProfileHeight(66);
+  engine.SetSeed(-2030965968);
+  engine.SetEffortLevel(26);
+  engine.SetObjective(1);
+  engine.SetTolerance(0.0001);
+  engine.SetOrientations(0, 1, 0);
+  Observer o;
+  o.Attach(engine);
+  engine.Optimize();
+  EXPECT_TRUE(o.violations.empty()) << o.violations.front();
+}
+
 TEST(Optimize, LengthSearchTriesEachCandidateAndRenumbersTheStock) {
   TSegra engine;
   engine.SetStockCount(1);
