@@ -26,6 +26,12 @@ void TApplegate::GenerateColumns(const part1d_array_merged& parts,
                                  int32_t effort_level, int32_t forbidden_leftover_min,
                                  int32_t forbidden_leftover_max) {
   const int32_t n = parts.count;
+  // One starting pattern per piece group already needs n x n counts; an LP
+  // too large to solve leaves no patterns (the residual step places all).
+  if (!TSimplex::Fits(n, n)) {
+    ClearActivities(activities);
+    return;
+  }
   std::vector<double> duals(static_cast<size_t>(n), 0.0);
   bool complete = true;
   if (activities.count() > kPatternLimit || forbidden_leftover_min != 0 ||

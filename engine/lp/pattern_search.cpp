@@ -13,37 +13,72 @@ constexpr int32_t kPatternLimit = 1000;
 
 double Budget(int32_t effort_level) { return static_cast<double>(effort_level) * 100000.0; }
 
+// Lists the patterns of one stock group depth-first: at each piece group every
+// count from 0 to what still fits (the last group only takes what fits). The
+// walk keeps its own stack, as a problem may have thousands of piece groups.
 struct Enumerator {
   const part1d_array_merged& parts;
   TActivityList& activities;
   std::vector<int32_t>& last_use;
   TActivity& work;
   int32_t n;
+  std::vector<int32_t> count_at;  // the count being tried at each depth
+  std::vector<int32_t> max_at;    // the largest count tried at each depth
 
-  void Try(int32_t depth, int32_t c) {
+  void Place(int32_t depth, int32_t c) {
     const int32_t length = parts[depth].length;
     work.counts[static_cast<size_t>(depth)] = c;
     work.filled += static_cast<double>(c) * length;
     work.remaining -= static_cast<double>(c) * length;
     if (c > 0) last_use[static_cast<size_t>(depth)] = activities.count();
-    Extend(depth + 1);
+  }
+
+  void Remove(int32_t depth, int32_t c) {
+    const int32_t length = parts[depth].length;
     work.counts[static_cast<size_t>(depth)] = 0;
     work.filled -= static_cast<double>(c) * length;
     work.remaining += static_cast<double>(c) * length;
   }
 
-  void Extend(int32_t depth) {
-    if (activities.count() > kPatternLimit) return;
+  // Visits depth `depth` afresh; false when there is nothing to try there.
+  bool Enter(int32_t depth) {
+    if (activities.count() > kPatternLimit) return false;
     if (depth == n) {
       activities.Append(std::make_unique<TActivity>(work));
-      return;
+      return false;
     }
     int32_t max = static_cast<int32_t>(std::trunc(work.remaining / parts[depth].length));
     if (max > parts[depth].count) max = parts[depth].count;
-    if (depth < n - 1) {
-      for (int32_t c = 0; c <= max; ++c) Try(depth, c);
-    } else {
-      Try(depth, max);
+    const int32_t first = depth < n - 1 ? 0 : max;
+    if (first > max) return false;
+    count_at[static_cast<size_t>(depth)] = first;
+    max_at[static_cast<size_t>(depth)] = max;
+    Place(depth, first);
+    return true;
+  }
+
+  void Run() {
+    count_at.assign(static_cast<size_t>(n), 0);
+    max_at.assign(static_cast<size_t>(n), 0);
+    int32_t depth = 0;
+    bool entered = Enter(0);
+    if (!entered) return;
+    while (depth >= 0) {
+      if (entered && Enter(depth + 1)) {
+        ++depth;
+        continue;
+      }
+      // Back at `depth`: undo its count and try the next one, or go up.
+      int32_t& c = count_at[static_cast<size_t>(depth)];
+      Remove(depth, c);
+      if (depth < n - 1 && c < max_at[static_cast<size_t>(depth)]) {
+        ++c;
+        Place(depth, c);
+        entered = true;
+      } else {
+        --depth;
+        entered = false;
+      }
     }
   }
 };
@@ -162,13 +197,13 @@ void TApplegate::EnumeratePatterns(const part1d_array_merged& parts,
   const int32_t n = parts.count;
   if (static_cast<int32_t>(last_use.size()) < n) last_use.resize(static_cast<size_t>(n), -1);
   TActivity work(n);
-  Enumerator e{parts, activities, last_use, work, n};
+  Enumerator e{parts, activities, last_use, work, n, {}, {}};
   for (int32_t s = 0; s < stock.count && activities.count() < kPatternLimit; ++s) {
     work.Reset();
     work.stock = s;
     work.filled = 0.0;
     work.remaining = stock[s].length;
-    e.Extend(0);
+    e.Run();
   }
 }
 

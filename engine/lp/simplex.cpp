@@ -34,6 +34,11 @@ void TSimplex::ReleaseAll() {
   basis.Release();
 }
 
+bool TSimplex::Fits(int32_t m, int32_t columns) {
+  constexpr int64_t kMaxTableauEntries = int64_t{1} << 26;
+  return static_cast<int64_t>(m) * (2 * static_cast<int64_t>(m) + columns) <= kMaxTableauEntries;
+}
+
 void TSimplex::Build(const TActivityList& activities, int32_t m, const std::vector<double>& costs,
                      std::vector<double>& demand, const std::vector<int32_t>& fixed,
                      int32_t free_count, std::vector<int32_t>& column_activity) {
@@ -227,6 +232,10 @@ bool TSimplex::SolveLP(const TActivityList& activities, int32_t m, const std::ve
   const int32_t n = activities.count();
   int32_t free_count = 0;
   if (!SizesMatch(activities, m, costs, demand, fixed, fixed_count, free_count)) {
+    column_activity.clear();
+    return false;
+  }
+  if (!Fits(m, free_count)) {
     column_activity.clear();
     return false;
   }

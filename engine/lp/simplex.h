@@ -59,6 +59,12 @@ using TIntMatrix = TMatrix<int32_t>;
 
 class TSimplex {
  public:
+  // Whether a master LP of m rows and `columns` patterns fits the dense
+  // tableau's size cap (512 MiB of doubles). Past it, a run with tens of
+  // thousands of distinct piece lengths would need gigabytes and hours of
+  // pivots; SolveLP then fails and the pieces go to the other strategies.
+  static bool Fits(int32_t m, int32_t columns);
+
   // Solves the master LP over `activities` (column order = list order) with m
   // rows. costs: one per activity; demand: m values (not changed); fixed: one
   // per activity, -1 = free, otherwise the whole value the pattern is fixed

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "lp/applegate.h"
+#include "lp/simplex.h"
 #include "lp_fixtures.h"
 #include "plan_check.h"
 #include "segra.h"
@@ -111,6 +112,24 @@ TEST(RunLP, CutsTheSampleIntoFiveBarsOfSevenAndTwo) {
 
 // One stock group of `bars` bars of 10 and one piece group of `pieces` 3s,
 // cut with a pattern of `per` pieces at the given quantity.
+// A master LP over thousands of distinct lengths would need gigabytes of
+// tableau (and of starting patterns); the strategy leaves it and places every
+// piece in its residual step instead.
+TEST(RunLP, TooManyDistinctLengthsForTheTableauGoToTheResidualStep) {
+  const int groups = 6000;  // 6000 x 12000 entries: past the tableau's cap
+  ASSERT_FALSE(TSimplex::Fits(groups, groups));
+  ASSERT_TRUE(TSimplex::Fits(50, 300));
+  Problem p;
+  for (int i = 0; i < groups; ++i) p.pieces.push_back(1000 + i);
+  p.stock.assign(groups, 8000);
+  Fixture f(p);
+  f.Run();
+  EXPECT_TRUE(CheckSolution(f.engine, f.plan).empty());
+  int placed = 0;
+  for (const auto& bar : f.plan.bars) placed += bar->count;
+  EXPECT_EQ(placed, groups);
+}
+
 TEST(CutPatterns, CutsTheWholePartWithinStockAndDemand) {
   struct Case {
     double quantity;
