@@ -29,6 +29,7 @@ class Master {
     }
     start_.push_back(rows_.size());
     position_.push_back(-1);
+    weight_.push_back(1.0);
     return cost_.size() - 1;
   }
 
@@ -44,28 +45,56 @@ class Master {
   // `max_pivots` pivots were made. False on numerical trouble.
   bool Optimize(int64_t max_pivots, int64_t& pivots) {
     for (int64_t p = 0; p < max_pivots; ++p) {
-      // Dantzig's rule over every nonbasic column.
+      // Devex pricing: the reduced cost against an estimate of the
+      // column's steepness. Dantzig's plain rule takes several times as many
+      // pivots on this master.
       size_t enter = cost_.size();
-      double best = -1e-9;
+      double best = 0.0;
+      double best_reduced = 0.0;
       for (size_t c = 0; c < cost_.size(); ++c) {
         if (position_[c] >= 0) continue;
         double d = cost_[c];
         for (size_t e = Begin(c); e < start_[c]; ++e) d -= pi_[static_cast<size_t>(rows_[e])] * values_[e];
-        if (d < best) {
-          best = d;
+        if (d < -1e-9 && d * d > best * weight_[c]) {
+          best = d * d / weight_[c];
+          best_reduced = d;
           enter = c;
         }
       }
       if (enter == cost_.size()) return true;
-      if (!Pivot(enter, best)) return false;
+      if (!Pivot(enter, best_reduced)) return false;
       ++pivots;
       if (++since_refactor_ >= std::max<size_t>(500, 2 * m_) && !Refactor()) return false;
     }
     return true;
   }
 
+  // Entries of every stored column: the cost of pricing them once.
+  double PoolSize() const { return static_cast<double>(rows_.size()); }
+
   // pi = c_B B^-1, kept up to date by the pivots.
   const std::vector<double>& Duals() const { return pi_; }
+
+  // An upper bound on the LP optimum of the unperturbed master: the cost of
+  // the current basis at `demand` where that is feasible, else the optimum
+  // at the perturbed demand, which is above it.
+  double UpperValue(const std::vector<double>& demand) {
+    u_.assign(m_, 0.0);
+    for (size_t r = 0; r < m_; ++r) {
+      const double d = demand[r];
+      const double* col = &binv_[r * m_];
+      for (size_t k = 0; k < m_; ++k) u_[k] += d * col[k];
+    }
+    double feasible = 0.0;
+    double perturbed = 0.0;
+    bool ok = true;
+    for (size_t k = 0; k < m_; ++k) {
+      ok = ok && u_[k] >= -1e-9;
+      feasible += cost_[basis_[k]] * std::max(u_[k], 0.0);
+      perturbed += cost_[basis_[k]] * x_[k];
+    }
+    return ok ? feasible : perturbed;
+  }
 
   bool Contains(const std::vector<std::pair<int32_t, double>>& entries) const {
     for (size_t c = 0; c < cost_.size(); ++c) {
@@ -108,9 +137,28 @@ class Master {
     if (leave == m_) return false;
     const double theta = std::max(x_[leave] / u_[leave], 0.0);
     const double pivot = u_[leave];
-    // The duals move along row `leave` of the old inverse.
+    // The duals move along row `leave` of the old inverse; the same row
+    // gives every column's entry in the pivot row for the devex weights.
     const double move = reduced / pivot;
-    for (size_t r = 0; r < m_; ++r) pi_[r] += move * binv_[r * m_ + leave];
+    row_.resize(m_);
+    for (size_t r = 0; r < m_; ++r) {
+      row_[r] = binv_[r * m_ + leave];
+      pi_[r] += move * row_[r];
+    }
+    const double entering_weight = weight_[enter];
+    double heaviest = 0.0;
+    for (size_t c = 0; c < cost_.size(); ++c) {
+      if (position_[c] >= 0 || c == enter) continue;
+      double alpha = 0.0;
+      for (size_t e = Begin(c); e < start_[c]; ++e) alpha += row_[static_cast<size_t>(rows_[e])] * values_[e];
+      if (alpha == 0.0) continue;
+      const double ratio = alpha / pivot;
+      weight_[c] = std::max(weight_[c], ratio * ratio * entering_weight);
+      heaviest = std::max(heaviest, weight_[c]);
+    }
+    weight_[basis_[leave]] = std::max(entering_weight / (pivot * pivot), 1.0);
+    // The estimates drift upwards; start afresh before they lose all meaning.
+    if (heaviest > 1e8 || weight_[basis_[leave]] > 1e8) std::fill(weight_.begin(), weight_.end(), 1.0);
     const double* u = u_.data();
     for (size_t r = 0; r < m_; ++r) {
       double* col = &binv_[r * m_];
@@ -195,14 +243,15 @@ class Master {
   std::vector<int32_t> rows_;
   std::vector<double> values_;
   std::vector<int32_t> position_;  // basis position of a column, -1 when nonbasic
-  std::vector<double> pi_, u_, work_, work2_;
+  std::vector<double> weight_;  // devex reference weights, by column
+  std::vector<double> pi_, u_, row_, work_, work2_;
   size_t since_refactor_ = 0;
 };
 
 }  // namespace
 
 LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<CsStock>& stock,
-                           int32_t max_iterations, bool rounded_up) {
+                           int32_t max_iterations, bool rounded_up, double known_lower, double work_limit) {
   LpBound result;
   if (items.empty()) {
     result.converged = true;
@@ -276,19 +325,10 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
   // An integer plan caps the rounded bound: first fit decreasing on each
   // stock kind, the cheapest of them.
   double upper = HUGE_VAL;
-  std::vector<PackedBar> packed;
-  size_t packed_kind = stock.size();
   for (size_t j = 0; j < stock.size(); ++j) {
     bool all_fit = true;
     for (const CsItem& r : rows) all_fit = all_fit && r.size <= stock[j].capacity;
-    if (!all_fit) continue;
-    std::vector<PackedBar> patterns;
-    const double value = static_cast<double>(FirstFitDecreasing(rows, stock[j].capacity, &patterns)) * stock[j].cost;
-    if (value < upper) {
-      upper = value;
-      packed = std::move(patterns);
-      packed_kind = j;
-    }
+    if (all_fit) upper = std::min(upper, static_cast<double>(FirstFitDecreasing(rows, stock[j].capacity)) * stock[j].cost);
   }
 
   // Whatever stops the search, duals give a valid bound once scaled so that
@@ -331,12 +371,6 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
     master.AddColumn(0.0, {{static_cast<int32_t>(i), -1.0}, {static_cast<int32_t>(i + 1), 1.0}});
   master.AddColumn(0.0, {{static_cast<int32_t>(m - 1), -1.0}});
   std::vector<std::pair<int32_t, double>> entries;
-  for (const PackedBar& bar : packed) {
-    entries.clear();
-    for (const auto& [row, copies] : bar.counts) entries.push_back({row, static_cast<double>(copies)});
-    std::sort(entries.begin(), entries.end());
-    if (entries.size() > 1) master.AddColumn(cost[packed_kind], entries);
-  }
   if (!master.SetBasis(basis)) return result;
 
   if (max_iterations < 0) max_iterations = static_cast<int32_t>(std::min<size_t>(200000, 1000 + 40 * m));
@@ -344,22 +378,45 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
   int64_t pivots = 0;
 
   BoundedKnapsack knapsack;
-  KnapsackResult priced;
-  std::vector<double> center;
+  std::vector<int64_t> capacities;
+  for (const CsStock& s : stock) capacities.push_back(s.capacity);
+  std::vector<KnapsackResult> priced;
+  // The first center prices every item by its size at the cheapest cost per
+  // unit of capacity: no pattern is worth more than its stock then, so it
+  // proves the continuous bound (L1) at once.
+  double per_unit = HUGE_VAL;
+  for (size_t j = 0; j < stock.size(); ++j)
+    per_unit = std::min(per_unit, cost[j] / static_cast<double>(stock[j].capacity));
+  std::vector<double> center(m);
+  double continuous = 0.0;
+  for (size_t i = 0; i < m; ++i) {
+    center[i] = static_cast<double>(sizes[i]) * per_unit;
+    continuous += center[i] * demand[i];
+  }
+  best_bound = continuous / (1.0 + 1e-10);
   std::vector<double> separation(m);
   // Wentges smoothing: price at a point between the master's duals and the
   // duals of the best bound so far; this damps the duals' swings.
-  constexpr double kSmoothing = 0.5;
+  constexpr double kSmoothing = 0.8;
   for (;;) {
-    if (!master.Optimize(max_pivots - pivots, pivots)) break;
+    const int64_t before = pivots;
+    int64_t allowed = max_pivots - pivots;
+    if (work_limit > 0.0)
+      allowed = std::min<int64_t>(allowed, 1 + static_cast<int64_t>(std::max(0.0, work_limit - result.work) /
+                                                                    static_cast<double>(m * m)));
+    const bool optimal = master.Optimize(allowed, pivots);
+    result.work += static_cast<double>(pivots - before) * (static_cast<double>(m * m) + master.PoolSize());
+    if (!optimal) break;
     const std::vector<double>& pi = master.Duals();
-    double master_value = 0.0;
-    for (size_t i = 0; i < m; ++i) master_value += pi[i] * demand[i];
+    const double master_value = master.UpperValue(demand);
     if (settled(master_value)) {
       result.converged = true;
       break;
     }
+    // The master's value only falls towards the LP optimum.
+    if (rounded_up && std::ceil(master_value * top_cost - 1e-6) <= known_lower) break;
     if (result.iterations >= max_iterations || pivots >= max_pivots) break;
+    if (work_limit > 0.0 && result.work >= work_limit) break;
     bool added = false;
     bool exact = true;
     for (double alpha = center.empty() ? 0.0 : kSmoothing;; alpha = std::max(0.0, 2.0 * alpha - 1.0)) {
@@ -370,16 +427,17 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
         dual_value += separation[i] * demand[i];
       }
       double kappa = 1.0;
+      knapsack.SolveAll(sizes, demands, separation, capacities, priced);
+      result.work += 3.0 * knapsack.work();  // a table cell costs about three basis updates
       for (size_t j = 0; j < stock.size(); ++j) {
-        knapsack.Solve(sizes, demands, separation, stock[j].capacity, priced);
-        exact = exact && priced.exact;
-        kappa = std::max(kappa, priced.upper_bound / cost[j]);
+        exact = exact && priced[j].exact;
+        kappa = std::max(kappa, priced[j].upper_bound / cost[j]);
         double reduced = cost[j];
         entries.clear();
         for (size_t i = 0; i < m; ++i) {
-          if (priced.counts[i] == 0) continue;
-          reduced -= pi[i] * static_cast<double>(priced.counts[i]);
-          entries.push_back({static_cast<int32_t>(i), static_cast<double>(priced.counts[i])});
+          if (priced[j].counts[i] == 0) continue;
+          reduced -= pi[i] * static_cast<double>(priced[j].counts[i]);
+          entries.push_back({static_cast<int32_t>(i), static_cast<double>(priced[j].counts[i])});
         }
         if (reduced < -1e-9 && !master.Contains(entries)) {
           master.AddColumn(cost[j], entries);
@@ -397,7 +455,7 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
     if (!added) {
       // No pattern improves the master: the LP optimum, unless the knapsack
       // search was cut short.
-      result.converged = exact;
+      result.converged = exact && best_bound * (1.0 + 1e-6) >= master_value;
       break;
     }
     if (settled(master_value)) {

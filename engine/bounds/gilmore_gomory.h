@@ -28,6 +28,9 @@ struct LpBound {
   double value = 0.0;
   bool converged = false;
   int32_t iterations = 0;
+  // Deterministic count of the work done: basis-update multiplications,
+  // knapsack-table cells counted three times.
+  double work = 0.0;
 };
 
 // Minimum total cost of stock (any number of bars of each kind) whose
@@ -35,8 +38,13 @@ struct LpBound {
 // Every item must fit some stock kind. `max_iterations` < 0 picks a limit
 // from the size of the problem. With `rounded_up`, every plan's cost is a
 // whole number and the caller rounds the bound up: the search then stops as
-// soon as further iterations cannot change the rounded value.
+// soon as further iterations cannot change the rounded value, and also once
+// the rounded LP value cannot rise above `known_lower`, a bound the caller
+// has already (the result is then below it, and `converged` false).
+// `work_limit` > 0 stops the search once `work` reaches it; the bound found
+// by then still holds.
 LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<CsStock>& stock,
-                           int32_t max_iterations = -1, bool rounded_up = false);
+                           int32_t max_iterations = -1, bool rounded_up = false, double known_lower = 0.0,
+                           double work_limit = 0.0);
 
 }  // namespace segra

@@ -13,15 +13,31 @@ constexpr int64_t kTableCells = 32000000;
 void BoundedKnapsack::Solve(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,
                             const std::vector<double>& values, int64_t capacity, KnapsackResult& out,
                             int64_t node_limit) {
-  out.counts.assign(sizes.size(), 0);
-  out.value = 0.0;
-  out.upper_bound = 0.0;
-  out.exact = true;
+  capacities_.assign(1, capacity);
+  results_.resize(1);
+  std::swap(results_[0], out);
+  SolveAll(sizes, limits, values, capacities_, results_, node_limit);
+  std::swap(results_[0], out);
+}
+
+void BoundedKnapsack::SolveAll(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,
+                               const std::vector<double>& values, const std::vector<int64_t>& capacities,
+                               std::vector<KnapsackResult>& out, int64_t node_limit) {
+  out.resize(capacities.size());
+  work_ = 0.0;
+  int64_t largest = 0;
+  for (size_t j = 0; j < capacities.size(); ++j) {
+    out[j].counts.assign(sizes.size(), 0);
+    out[j].value = 0.0;
+    out[j].upper_bound = 0.0;
+    out[j].exact = true;
+    largest = std::max(largest, capacities[j]);
+  }
   items_.clear();
-  if (capacity <= 0) return;
+  if (largest <= 0) return;
   for (size_t i = 0; i < sizes.size(); ++i) {
-    const int64_t limit = std::min(limits[i], capacity / sizes[i]);
-    if (values[i] > 0.0 && sizes[i] <= capacity && limit > 0)
+    const int64_t limit = std::min(limits[i], largest / sizes[i]);
+    if (values[i] > 0.0 && sizes[i] <= largest && limit > 0)
       items_.push_back({static_cast<int32_t>(i), sizes[i], limit, values[i]});
   }
   if (items_.empty()) return;
@@ -33,14 +49,31 @@ void BoundedKnapsack::Solve(const std::vector<int64_t>& sizes, const std::vector
       ++splits;
     }
   }
-  if (splits * (capacity + 1) <= kTableCells)
-    SolveByTable(capacity, out);
-  else
-    SolveBySearch(capacity, node_limit, out);
+  if (splits * (largest + 1) <= kTableCells) {
+    work_ = static_cast<double>(splits) * static_cast<double>(largest + 1);
+    SolveByTable(capacities, out);
+    return;
+  }
+  // The search sorts its items; every capacity starts from the same list.
+  const std::vector<Item> all = items_;
+  for (size_t j = 0; j < capacities.size(); ++j) {
+    if (capacities[j] <= 0) continue;
+    items_.clear();
+    for (const Item& item : all) {
+      const int64_t limit = std::min(item.limit, capacities[j] / item.size);
+      if (limit > 0) items_.push_back({item.index, item.size, limit, item.value});
+    }
+    if (!items_.empty()) SolveBySearch(capacities[j], node_limit, out[j]);
+    work_ += 10.0 * static_cast<double>(nodes_);
+  }
 }
 
 // 0/1 table over capacities, each item split into parts of 1, 2, 4, ... copies.
-void BoundedKnapsack::SolveByTable(int64_t capacity, KnapsackResult& out) {
+// best_[c] is the best value within size c for every c, so one table serves
+// every capacity up to the largest.
+void BoundedKnapsack::SolveByTable(const std::vector<int64_t>& capacities, std::vector<KnapsackResult>& outs) {
+  int64_t capacity = 0;
+  for (int64_t c : capacities) capacity = std::max(capacity, c);
   split_item_.clear();
   split_count_.clear();
   for (size_t t = 0; t < items_.size(); ++t) {
@@ -68,21 +101,25 @@ void BoundedKnapsack::SolveByTable(int64_t capacity, KnapsackResult& out) {
       }
     }
   }
-  int64_t c = capacity;
-  for (size_t p = split_item_.size(); p-- > 0;) {
-    const uint64_t* row = &taken_[p * words];
-    if (row[static_cast<size_t>(c) / 64] >> (static_cast<size_t>(c) % 64) & 1) {
-      const Item& item = items_[static_cast<size_t>(split_item_[p])];
-      out.counts[static_cast<size_t>(item.index)] += split_count_[p];
-      c -= item.size * split_count_[p];
+  for (size_t j = 0; j < capacities.size(); ++j) {
+    KnapsackResult& out = outs[j];
+    if (capacities[j] <= 0) continue;
+    int64_t c = capacities[j];
+    for (size_t p = split_item_.size(); p-- > 0;) {
+      const uint64_t* row = &taken_[p * words];
+      if (row[static_cast<size_t>(c) / 64] >> (static_cast<size_t>(c) % 64) & 1) {
+        const Item& item = items_[static_cast<size_t>(split_item_[p])];
+        out.counts[static_cast<size_t>(item.index)] += split_count_[p];
+        c -= item.size * split_count_[p];
+      }
     }
+    double value = 0.0;
+    for (const Item& item : items_)
+      value += item.value * static_cast<double>(out.counts[static_cast<size_t>(item.index)]);
+    out.value = value;
+    out.upper_bound = std::max(value, best_[static_cast<size_t>(capacities[j])]);
+    out.exact = true;
   }
-  double value = 0.0;
-  for (const Item& item : items_)
-    value += item.value * static_cast<double>(out.counts[static_cast<size_t>(item.index)]);
-  out.value = value;
-  out.upper_bound = std::max(value, best_[static_cast<size_t>(capacity)]);
-  out.exact = true;
 }
 
 // Value of the linear relaxation of items from..end in a room of `room`: the

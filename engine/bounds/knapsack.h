@@ -27,6 +27,14 @@ class BoundedKnapsack {
   void Solve(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,
              const std::vector<double>& values, int64_t capacity, KnapsackResult& out,
              int64_t node_limit = 2000000);
+  // The same for several capacities at once (one result each); the table
+  // method fills one table for the largest and reads every other off it.
+  // Work of the last call: table cells, or ten per search node.
+  double work() const { return work_; }
+
+  void SolveAll(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,
+                const std::vector<double>& values, const std::vector<int64_t>& capacities,
+                std::vector<KnapsackResult>& out, int64_t node_limit = 2000000);
 
  private:
   struct Item {
@@ -36,12 +44,14 @@ class BoundedKnapsack {
     double value;
   };
 
-  void SolveByTable(int64_t capacity, KnapsackResult& out);
+  void SolveByTable(const std::vector<int64_t>& capacities, std::vector<KnapsackResult>& out);
   void SolveBySearch(int64_t capacity, int64_t node_limit, KnapsackResult& out);
   double Relaxation(std::size_t from, int64_t room) const;
   void Search(std::size_t from, int64_t room, double value);
 
   std::vector<Item> items_;
+  std::vector<int64_t> capacities_;
+  std::vector<KnapsackResult> results_;
   // Table method: best[c] and, per split item, whether it was taken at c.
   std::vector<double> best_;
   std::vector<uint64_t> taken_;
@@ -54,6 +64,7 @@ class BoundedKnapsack {
   int64_t nodes_ = 0;
   int64_t node_limit_ = 0;
   bool aborted_ = false;
+  double work_ = 0.0;
 };
 
 }  // namespace segra

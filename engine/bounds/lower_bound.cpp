@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "angles.h"
+#include "bounds/first_fit.h"
 #include "bounds/gilmore_gomory.h"
 #include "bounds/simple_bounds.h"
 #include "compare.h"
@@ -22,6 +23,12 @@ LowerBound None(const char* why) {
 }
 
 int64_t CeilBound(double lp) { return static_cast<int64_t>(std::ceil(lp - 1e-6)); }
+
+// The LP's work in proportion to the job, so that the bound costs no more
+// than a default-effort run: 1e5 units (GilmoreGomoryBound's `work`) per
+// piece, some tens of microseconds. Where that stops the search early, the
+// Farley bound (and L2) still hold, only weaker.
+double WorkLimit(int64_t pieces) { return 5e5 + 1e5 * static_cast<double>(pieces); }
 
 // The least bar length piece p can ever take, counted so that the pieces of
 // any bar of length L add up to at most L + saw + min(allowance, 0):
@@ -122,19 +129,23 @@ LowerBound ComputeLowerBound(const TSegra& engine) {
 
   if (result.kind == LowerBoundKind::kBars) {
     const int64_t capacity = Capacity(engine, kinds.begin()->first.first);
-    const LpBound lp = GilmoreGomoryBound(items, {{capacity, 1.0}}, -1, true);
-    result.lp_value = lp.value;
-    result.lp_converged = lp.converged;
-    int64_t value = CeilBound(lp.value);
-    result.source = "lp";
-    const int64_t l2 = BoundL2(sizes, capacity);
-    if (l2 > value) {
-      value = l2;
-      result.source = "l2";
-    }
+    // The cheap bounds first: when they already meet the bars first fit
+    // decreasing needs, no LP can do better.
+    int64_t value = BoundL2(sizes, capacity);
+    result.source = "l2";
     if (limit_bars > value) {
       value = limit_bars;
       result.source = "piece limit";
+    }
+    if (value < FirstFitDecreasing(items, capacity)) {
+      const LpBound lp =
+          GilmoreGomoryBound(items, {{capacity, 1.0}}, -1, true, static_cast<double>(value), WorkLimit(n));
+      result.lp_value = lp.value;
+      result.lp_converged = lp.converged;
+      if (CeilBound(lp.value) > value) {
+        value = CeilBound(lp.value);
+        result.source = "lp";
+      }
     }
     if (value > bars) return None("the stock runs short");
     result.value = static_cast<double>(value);
@@ -143,7 +154,9 @@ LowerBound ComputeLowerBound(const TSegra& engine) {
 
   std::vector<CsStock> stock;
   for (const auto& kind : kinds) stock.push_back({Capacity(engine, kind.first.first), kind.first.second});
-  const LpBound lp = GilmoreGomoryBound(items, stock, -1, !by_cost);
+  const LpBound lp = GilmoreGomoryBound(items, stock, -1, !by_cost,
+                                        static_cast<double>(limit_bars) * static_cast<double>(shortest_bar),
+                                        WorkLimit(n));
   result.lp_value = lp.value;
   result.lp_converged = lp.converged;
   result.source = "lp";

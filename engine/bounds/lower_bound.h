@@ -24,7 +24,9 @@ enum class LowerBoundKind {
 struct LowerBound {
   LowerBoundKind kind = LowerBoundKind::kNone;
   double value = 0.0;     // in the unit of `kind`; whole for bars and length
-  double lp_value = 0.0;  // the LP relaxation before rounding (0 when not solved)
+  // The LP bound before rounding: 0 when the LP was not needed, below the
+  // LP optimum when the search stopped early (lp_converged false).
+  double lp_value = 0.0;
   bool lp_converged = false;
   int32_t pieces = 0;     // pieces the bound covers
   // Which bound decided ("lp", "l2", "piece limit", "no pieces"), or why

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "bounds/gilmore_gomory.h"
+#include "bounds/lower_bound.h"
 #include "bounds/simple_bounds.h"
+#include "segra.h"
 
 namespace segra {
 namespace {
@@ -85,22 +87,42 @@ int64_t RoundedLp(const Instance& instance) {
   return static_cast<int64_t>(std::ceil(lp.value - 1e-6));
 }
 
+// The bound as plans report it: the engine loaded with the instance.
+double EngineBound(const Instance& instance) {
+  const std::vector<int64_t> sizes = Sizes(instance);
+  const int n = static_cast<int>(sizes.size());
+  TSegra engine;
+  engine.SetStockCount(n);
+  for (int s = 0; s < n; ++s) engine.SetStock(s, static_cast<int>(instance.capacity), s);
+  engine.SetPartCount(n);
+  for (int p = 0; p < n; ++p) engine.SetPart(p, static_cast<int>(sizes[static_cast<size_t>(p)]), 90, 90, p);
+  const LowerBound bound = ComputeLowerBound(engine);
+  EXPECT_EQ(bound.kind, LowerBoundKind::kBars);
+  return bound.value;
+}
+
 void ExpectValidAndReportStrength(const std::vector<std::string>& sets) {
   const std::vector<Instance> instances = ReadSets(sets);
   if (instances.empty()) GTEST_SKIP() << "SEGRA_SHARED_DIR with bench/ not available";
-  int equal = 0;
+  int lp_equal = 0;
+  int engine_equal = 0;
   for (const Instance& instance : instances) {
     SCOPED_TRACE(instance.set + "/" + instance.name);
     const std::vector<int64_t> sizes = Sizes(instance);
     const int64_t l2 = BoundL2(sizes, instance.capacity);
     const int64_t lp = RoundedLp(instance);
+    const double engine = EngineBound(instance);
     EXPECT_LE(BoundL1(sizes, instance.capacity), l2);
     EXPECT_LE(l2, instance.optimum);
     EXPECT_LE(lp, instance.optimum);
-    if (lp == instance.optimum) ++equal;
+    EXPECT_LE(engine, static_cast<double>(instance.optimum));
+    if (lp == instance.optimum) ++lp_equal;
+    if (engine == static_cast<double>(instance.optimum)) ++engine_equal;
   }
-  std::printf("rounded LP bound equals the optimum on %d of %d instances\n", equal,
-              static_cast<int>(instances.size()));
+  // The engine's bound caps the LP's work by the job's size; the rounded LP
+  // here runs to the end.
+  std::printf("bound equals the optimum on %d of %d instances (LP to the end: %d)\n", engine_equal,
+              static_cast<int>(instances.size()), lp_equal);
 }
 
 TEST(BenchmarkBounds, Falkenauer) { ExpectValidAndReportStrength({"falkenauer_u", "falkenauer_t"}); }

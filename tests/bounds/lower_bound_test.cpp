@@ -44,11 +44,15 @@ TEST(LowerBound, KindValueAndSourceForEachSetting) {
   std::vector<Piece> sample = Copies(5, {7});
   for (int i = 0; i < 5; ++i) sample.push_back({2});
   const std::vector<Case> cases = {
-      {"one stock length", std::vector<int>(6, 10), sample, none, LowerBoundKind::kBars, 5, "lp"},
+      // L2 meets first fit decreasing: the LP is not needed.
+      {"one stock length", std::vector<int>(6, 10), sample, none, LowerBoundKind::kBars, 5, "l2"},
+      // L2 says 3; the LP's 3.5 rounds to the optimum of 4.
+      {"LP above L2", std::vector<int>(6, 10), {{9}, {5}, {4}, {4}, {4}, {3}}, none, LowerBoundKind::kBars, 4,
+       "lp"},
       {"kerf between two halves", {100, 100}, Copies(2, {50}), [](TSegra& e) { e.SetSawWidth(1); },
-       LowerBoundKind::kBars, 2, "lp"},
-      {"two halves without kerf", {100, 100}, Copies(2, {50}), none, LowerBoundKind::kBars, 1, "lp"},
-      {"piece longer than every bar is left out", {100}, {{60}, {200}}, none, LowerBoundKind::kBars, 1, "lp"},
+       LowerBoundKind::kBars, 2, "l2"},
+      {"two halves without kerf", {100, 100}, Copies(2, {50}), none, LowerBoundKind::kBars, 1, "l2"},
+      {"piece longer than every bar is left out", {100}, {{60}, {200}}, none, LowerBoundKind::kBars, 1, "l2"},
       {"piece limit", std::vector<int>(4, 100), Copies(6, {10}), [](TSegra& e) { e.SetMaxPartsPerBar(2); },
        LowerBoundKind::kBars, 3, "piece limit"},
       {"stock runs short", std::vector<int>(3, 100), Copies(4, {60}), none, LowerBoundKind::kNone, 0,
@@ -68,7 +72,7 @@ TEST(LowerBound, KindValueAndSourceForEachSetting) {
       {"no pieces", {100}, {}, none, LowerBoundKind::kBars, 0, "no pieces"},
       // Three 1000s with 45-degree ends overlap by 100 at each joint: 2800.
       {"mitred pieces counted at their least length", {2800, 2800}, Copies(3, {1000, 45, 45}),
-       [](TSegra& e) { e.SetProfileHeight(100); }, LowerBoundKind::kBars, 1, "lp"},
+       [](TSegra& e) { e.SetProfileHeight(100); }, LowerBoundKind::kBars, 1, "l2"},
       {"overlap larger than a piece", {2800}, Copies(3, {50, 10, 10}), [](TSegra& e) { e.SetProfileHeight(100); },
        LowerBoundKind::kNone, 0, "overlaps may take a whole piece"},
   };
