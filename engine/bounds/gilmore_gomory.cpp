@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "bounds/first_fit.h"
 #include "knapsack.h"
@@ -419,7 +418,9 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
     if (work_limit > 0.0 && result.work >= work_limit) break;
     bool added = false;
     bool exact = true;
-    for (double alpha = center.empty() ? 0.0 : kSmoothing;; alpha = std::max(0.0, 2.0 * alpha - 1.0)) {
+    // Should the smoothed point find no improving pattern, the search moves
+    // towards the master's own duals and, at last, prices at them.
+    for (double alpha = kSmoothing;; alpha = std::max(0.0, 2.0 * alpha - 1.0)) {
       double dual_value = 0.0;
       for (size_t i = 0; i < m; ++i) {
         const double v = alpha > 0.0 ? alpha * center[i] + (1.0 - alpha) * pi[i] : pi[i];

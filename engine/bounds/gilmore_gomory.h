@@ -1,8 +1,8 @@
 #pragma once
 // The linear relaxation of the cutting-stock problem (Gilmore and Gomory),
-// solved by column generation: every cutting pattern is a column, and the
-// pattern that improves the master most is found by an exact bounded integer
-// knapsack over the duals. Used only to bound the stock a plan needs.
+// solved by column generation: every cutting pattern is a column, and new
+// patterns come from an exact bounded integer knapsack over (smoothed) duals.
+// Used only to bound the stock a plan needs.
 
 #include <cstdint>
 #include <vector>
