@@ -1,6 +1,7 @@
 // Cost of the lower bound against the run it judges: ComputeLowerBound and a
 // default-effort Optimize on the same generated job, from 100 to 10000
-// pieces. Counters: run_s (one Optimize, measured once per job), ratio
+// pieces. The bound is told what the run used, as plans do when they
+// compute it. Counters: run_s (one Optimize, measured once per job), ratio
 // (bound time / run time, to stay at or below 1), the bound and the bars or
 // stock the run used.
 
@@ -79,10 +80,12 @@ void BM_BoundAgainstRun(benchmark::State& state) {
   const Run run = MeasureRun(pieces, stock_lengths, mitred);
   TSegra engine;
   Load(engine, pieces, stock_lengths, mitred);
+  KnownPlan known;
+  (stock_lengths == 1 ? known.bars : known.stock_length) = run.used;
   LowerBound bound;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    bound = ComputeLowerBound(engine);
+    bound = ComputeLowerBound(engine, known);
     benchmark::DoNotOptimize(&bound);
     benchmark::ClobberMemory();
   }

@@ -368,7 +368,15 @@ Plan ReadPlan(TSegra& engine, const Problem& problem) {
 
 void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem) {
   PlanBound b;
-  const LowerBound bound = ComputeLowerBound(engine);
+  // A plan that cuts every piece lets the search stop as soon as the bound
+  // proves it the best possible.
+  KnownPlan known;
+  if (plan.unplaced.empty()) {
+    known.bars = static_cast<double>(plan.bars.size());
+    known.stock_length = static_cast<double>(plan.stock_used) - static_cast<double>(plan.trim) * known.bars;
+    known.cost = plan.total_cost;
+  }
+  const LowerBound bound = ComputeLowerBound(engine, known);
   b.source = bound.source;
   // Every placed piece is one the bound counts; fewer placed means the plan
   // left out pieces the bound has to cover, and the two do not compare.

@@ -250,7 +250,11 @@ class Master {
 }  // namespace
 
 LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<CsStock>& stock,
-                           int32_t max_iterations, bool rounded_up, double known_lower, double work_limit) {
+                           const LpOptions& options) {
+  int32_t max_iterations = options.max_iterations;
+  const bool rounded_up = options.rounded_up;
+  const double known_lower = options.known_lower;
+  const double work_limit = options.work_limit;
   LpBound result;
   if (items.empty()) {
     result.converged = true;
@@ -321,9 +325,9 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
     rhs[i] = demand[i] * (1.0 + jitter);
   }
 
-  // An integer plan caps the rounded bound: first fit decreasing on each
-  // stock kind, the cheapest of them.
-  double upper = HUGE_VAL;
+  // An integer plan caps the rounded bound: the caller's, or first fit
+  // decreasing on each stock kind, the cheapest of them.
+  double upper = options.known_upper;
   for (size_t j = 0; j < stock.size(); ++j) {
     bool all_fit = true;
     for (const CsItem& r : rows) all_fit = all_fit && r.size <= stock[j].capacity;

@@ -4,6 +4,7 @@
 // patterns come from an exact bounded integer knapsack over (smoothed) duals.
 // Used only to bound the stock a plan needs.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -33,18 +34,36 @@ struct LpBound {
   double work = 0.0;
 };
 
+struct LpOptions {
+  // Pricing rounds at most; < 0 picks a limit from the size of the problem.
+  int32_t max_iterations = -1;
+  // Every plan's cost is a whole number and the caller rounds the bound up:
+  // the search then stops as soon as further rounds cannot change the
+  // rounded value, and also once the rounded LP value cannot rise above
+  // `known_lower`, a bound the caller has already (the result is then below
+  // it, and `converged` false).
+  bool rounded_up = false;
+  double known_lower = 0.0;
+  // The cost of an integer plan the caller knows, if any: with `rounded_up`
+  // the search stops once the bound reaches it (first fit decreasing gives
+  // one anyway).
+  double known_upper = HUGE_VAL;
+  // > 0: the search stops once `work` reaches it; the bound found by then
+  // still holds.
+  double work_limit = 0.0;
+};
+
 // Minimum total cost of stock (any number of bars of each kind) whose
 // patterns hold `demand` copies of every item, in the linear relaxation.
-// Every item must fit some stock kind. `max_iterations` < 0 picks a limit
-// from the size of the problem. With `rounded_up`, every plan's cost is a
-// whole number and the caller rounds the bound up: the search then stops as
-// soon as further iterations cannot change the rounded value, and also once
-// the rounded LP value cannot rise above `known_lower`, a bound the caller
-// has already (the result is then below it, and `converged` false).
-// `work_limit` > 0 stops the search once `work` reaches it; the bound found
-// by then still holds.
+// Every item must fit some stock kind.
 LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<CsStock>& stock,
-                           int32_t max_iterations = -1, bool rounded_up = false, double known_lower = 0.0,
-                           double work_limit = 0.0);
+                           const LpOptions& options);
+inline LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<CsStock>& stock,
+                                  int32_t max_iterations = -1, bool rounded_up = false) {
+  LpOptions options;
+  options.max_iterations = max_iterations;
+  options.rounded_up = rounded_up;
+  return GilmoreGomoryBound(items, stock, options);
+}
 
 }  // namespace segra

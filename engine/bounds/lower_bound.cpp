@@ -66,7 +66,7 @@ int64_t Capacity(const TSegra& engine, int32_t length) {
 
 }  // namespace
 
-LowerBound ComputeLowerBound(const TSegra& engine) {
+LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
   if (engine.objective != 0 && engine.objective != 1) return None("the objective is not stock");
   if (engine.length_search_min >= 1 && engine.length_search_min <= engine.length_search_max)
     return None("the stock is searched");
@@ -137,9 +137,15 @@ LowerBound ComputeLowerBound(const TSegra& engine) {
       value = limit_bars;
       result.source = "piece limit";
     }
-    if (value < FirstFitDecreasing(items, capacity)) {
-      const LpBound lp =
-          GilmoreGomoryBound(items, {{capacity, 1.0}}, -1, true, static_cast<double>(value), WorkLimit(n));
+    double upper = static_cast<double>(FirstFitDecreasing(items, capacity));
+    if (known.bars >= 0.0) upper = std::min(upper, known.bars);
+    if (static_cast<double>(value) < upper) {
+      LpOptions options;
+      options.rounded_up = true;
+      options.known_lower = static_cast<double>(value);
+      options.known_upper = upper;
+      options.work_limit = WorkLimit(n);
+      const LpBound lp = GilmoreGomoryBound(items, {{capacity, 1.0}}, options);
       result.lp_value = lp.value;
       result.lp_converged = lp.converged;
       if (CeilBound(lp.value) > value) {
@@ -154,9 +160,13 @@ LowerBound ComputeLowerBound(const TSegra& engine) {
 
   std::vector<CsStock> stock;
   for (const auto& kind : kinds) stock.push_back({Capacity(engine, kind.first.first), kind.first.second});
-  const LpBound lp = GilmoreGomoryBound(items, stock, -1, !by_cost,
-                                        static_cast<double>(limit_bars) * static_cast<double>(shortest_bar),
-                                        WorkLimit(n));
+  LpOptions options;
+  options.rounded_up = !by_cost;
+  options.known_lower = static_cast<double>(limit_bars) * static_cast<double>(shortest_bar);
+  const double known_value = by_cost ? known.cost : known.stock_length;
+  if (known_value >= 0.0) options.known_upper = known_value;
+  options.work_limit = WorkLimit(n);
+  const LpBound lp = GilmoreGomoryBound(items, stock, options);
   result.lp_value = lp.value;
   result.lp_converged = lp.converged;
   result.source = "lp";

@@ -34,6 +34,15 @@ struct LowerBound {
   const char* source = "";
 };
 
-LowerBound ComputeLowerBound(const TSegra& engine);
+// What a plan that cuts every piece the bound counts uses, when the caller
+// has one (< 0: unknown). It only lets the search stop once the bound meets
+// it: a faulty figure can make the bound weaker, never wrong.
+struct KnownPlan {
+  double bars = -1.0;
+  double stock_length = -1.0;  // the engine's stock lengths
+  double cost = -1.0;
+};
+
+LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known = {});
 
 }  // namespace segra

@@ -126,7 +126,9 @@ TEST(GilmoreGomoryBound, StaysValidWhenItsWorkIsCut) {
     ASSERT_TRUE(full.converged);
     const double continuous = total / static_cast<double>(capacity);
     for (double limit : {1.0, 1e5, 1e6, 1e7}) {
-      const LpBound cut = GilmoreGomoryBound(items, stock, -1, false, 0.0, limit);
+      LpOptions options;
+      options.work_limit = limit;
+      const LpBound cut = GilmoreGomoryBound(items, stock, options);
       EXPECT_LE(cut.value, full.value * (1.0 + 1e-9)) << limit;
       EXPECT_GE(cut.value, continuous * (1.0 - 1e-9)) << limit;
     }

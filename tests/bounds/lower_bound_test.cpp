@@ -88,6 +88,21 @@ TEST(LowerBound, KindValueAndSourceForEachSetting) {
   }
 }
 
+// A known plan only ends the search early: the best plan's figure keeps the
+// bound, a wrong figure (below the optimum) cannot push it past the truth.
+TEST(LowerBound, KnownPlanOnlyEndsTheSearch) {
+  TSegra engine;
+  Load(engine, std::vector<int>(6, 10), {{9}, {5}, {4}, {4}, {4}, {3}});  // optimum 4, L2 3
+  for (double bars : {-1.0, 4.0, 5.0, 1.0, 0.0}) {
+    KnownPlan known;
+    known.bars = bars;
+    const LowerBound bound = ComputeLowerBound(engine, known);
+    EXPECT_GE(bound.value, 3.0) << bars;
+    EXPECT_LE(bound.value, 4.0) << bars;
+    if (bars < 0 || bars >= 4) EXPECT_EQ(bound.value, 4.0) << bars;
+  }
+}
+
 TEST(BoundL2, BeatsL1WhenBigPiecesCannotShare) {
   // Three pieces above half the bar need three bars although they fill two.
   EXPECT_EQ(BoundL1({60, 60, 60}, 100), 2);
