@@ -92,7 +92,10 @@ void VarySettings(Rng& r, Job& j) {
   j.allowance = Chance(r, 0.7) ? 0 : Real(r, 0, 8);
   // Coarser tolerances make the fill treat nearly equal angles as equal, so its
   // geometry then differs from the exact one by more than the tolerance itself.
-  static const double kTolerances[] = {1e-5, 1e-5, 0, 1e-9, 1e-4, 1e-3};
+  // 1e-3 is left out: the accepted angle bounds lie 1e-3 from 0 and 180, so
+  // sums of two cut angles would sit on the tolerance itself, where the fill
+  // and the checker may round to different sides of it.
+  static const double kTolerances[] = {1e-5, 1e-5, 0, 1e-9, 1e-4, 2e-3};
   j.tolerance = kTolerances[Uniform(r, 0, 5)];
   if (Chance(r, 0.3)) {
     j.mirrored = Uniform(r, 0, 1);
