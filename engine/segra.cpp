@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "singlebar/single_bar_optimization.h"
 
@@ -96,7 +97,10 @@ void TSegra::SetForbiddenLeftover(int min, int max) {
 }
 
 void TSegra::SetJointAllowance(double allowance) {
-  if (idle && std::isfinite(allowance) && allowance >= 0) joint_allowance = allowance;
+  // An allowance longer than any bar can be is not a setting but a slip; beyond
+  // 32-bit lengths it would also swamp every sum it enters in double precision.
+  if (idle && std::isfinite(allowance) && allowance >= 0 && allowance <= INT32_MAX)
+    joint_allowance = allowance;
 }
 
 void TSegra::SetTolerance(double value) {

@@ -78,7 +78,7 @@ class TSegra {
   void SetObjective(int objective);    // 0 least waste, 1 least cost, 2 most value
   void SetMaxPartsPerBar(int count);   // 0 = no limit
   void SetForbiddenLeftover(int min, int max);  // leftover may not lie strictly between
-  void SetJointAllowance(double allowance);
+  void SetJointAllowance(double allowance);  // 0 .. 2^31 - 1
   void SetTolerance(double tolerance);
   void SetOrientations(int mirrored, int reversed, int swapped);
   void SetLengthSearch(int min, int max, int step);  // one run only

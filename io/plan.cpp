@@ -54,8 +54,8 @@ bool ValidateProblem(const Problem& problem, InputError& error) {
   if (s.max_pieces_per_bar < 0) return fault.Set(sf, 0, "max_pieces_per_bar", "must not be negative");
   if (s.forbidden_leftover_min < 0 || s.forbidden_leftover_min > s.forbidden_leftover_max)
     return fault.Set(sf, 0, "forbidden_leftover", "needs 0 <= min <= max");
-  if (!std::isfinite(s.joint_allowance) || s.joint_allowance < 0)
-    return fault.Set(sf, 0, "joint_allowance", "must be a number not below 0");
+  if (!std::isfinite(s.joint_allowance) || s.joint_allowance < 0 || s.joint_allowance > INT32_MAX)
+    return fault.Set(sf, 0, "joint_allowance", "must be a number from 0 to a bar's greatest length");
   if (!std::isfinite(s.tolerance) || s.tolerance < 0)
     return fault.Set(sf, 0, "tolerance", "must be a number not below 0");
   if (s.trim < 0) return fault.Set(sf, 0, "trim", "must not be negative");

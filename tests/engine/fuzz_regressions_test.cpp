@@ -101,5 +101,26 @@ TEST(FuzzRegressions, StrategyStatisticsOfLengthsNearTheLimitDoNotWrap) {
   }
 }
 
+// A joint allowance of 2.3e307 swamped every sum it entered: a bar came out
+// with two pieces and no allowance charged. Such an allowance is refused.
+TEST(FuzzRegressions, AJointAllowanceLongerThanAnyBarIsRefused) {
+  TSegra engine;
+  engine.SetPartCount(2);
+  engine.SetPart(0, 38, 89.999999990000006, 179.99999899999997, 1);
+  engine.SetPart(1, 2407, 90, 90, 2);
+  engine.SetStockCount(1);
+  engine.SetStock(0, 1021591, 0);
+  engine.SetSawWidth(11);
+  engine.SetProfileHeight(14);
+  engine.SetMaxPartsPerBar(4);
+  engine.SetForbiddenLeftover(559, 976);
+  engine.SetTolerance(1e-9);
+  engine.SetOrientations(1, 1, 0);
+  engine.SetJointAllowance(2.3e307);
+  EXPECT_EQ(engine.joint_allowance, 0.0);
+  const std::vector<std::string> faults = RunAndCheck(engine);
+  EXPECT_TRUE(faults.empty()) << faults.front();
+}
+
 }  // namespace
 }  // namespace segra

@@ -103,7 +103,10 @@ TEST(TSegraSettings, SettersClampOrIgnoreInvalidValues) {
   EXPECT_EQ(engine.forbidden_leftover_max, 50);
   engine.SetJointAllowance(-1);
   engine.SetJointAllowance(std::numeric_limits<double>::quiet_NaN());
+  engine.SetJointAllowance(2.3e307);  // longer than any bar
   EXPECT_EQ(engine.joint_allowance, 0.0);
+  engine.SetJointAllowance(2.5);
+  EXPECT_EQ(engine.joint_allowance, 2.5);
   engine.SetTolerance(std::numeric_limits<double>::infinity());
   EXPECT_EQ(engine.tolerance, 1e-5);
   engine.SetOrientations(1, 2, 0);
