@@ -1,31 +1,16 @@
 // The stock CSV reader. The first byte picks the number of decimals.
 #include <cstdint>
-#include <sstream>
-#include <string>
 
 #include "roundtrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace segra;
-  if (size == 0) return 0;
-  const int decimals = data[0] % 7;
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
-  io::Problem problem;
-  problem.settings.decimals = decimals;
-  io::InputError error;
-  if (!io::ReadStockCsv(in, "stock.csv", decimals, problem.stock, error)) {
-    fuzz::Expect(!error.message.empty(), "refused without a message");
-    return 0;
-  }
-  problem.pieces.push_back(io::PieceSpec{});
-  problem.pieces[0].length = 1;
-  if (!io::ValidateProblem(problem, error)) return 0;
-  std::ostringstream out;
-  io::WriteStockCsv(out, problem);
-  std::istringstream back(out.str());
-  io::Problem again;
-  if (!io::ReadStockCsv(back, "written.csv", decimals, again.stock, error))
-    fuzz::Fail("written stock list refused: " + error.Describe() + "\n" + out.str());
-  fuzz::SameStock(problem, again);
-  return 0;
+  return fuzz::FuzzListCsv(
+      data, size, "stock.csv", io::ReadStockCsv, io::WriteStockCsv,
+      [](io::Problem& p) -> std::vector<io::StockSpec>& { return p.stock; },
+      [](io::Problem& p) {
+        p.pieces.push_back(io::PieceSpec{});
+        p.pieces[0].length = 1;
+      },
+      fuzz::SameStock);
 }

@@ -3,6 +3,7 @@
 // passes validation is written back and read again to the same problem, and
 // the writers never throw. A difference aborts, so libFuzzer keeps the input.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -46,6 +47,34 @@ inline void SameStock(const io::Problem& a, const io::Problem& b) {
     Expect(s.group == t.group, "stock group changed");
     Expect(s.label == t.label, "stock label changed");
   }
+}
+
+// One list CSV reader (cut list or stock): the first byte picks the number of
+// decimals, the rest is the file. `List` picks the problem's list the reader
+// fills, `complete` adds a minimal other list so the problem can validate.
+template <class Read, class Write, class List, class Complete, class Same>
+int FuzzListCsv(const uint8_t* data, size_t size, const char* name, Read read, Write write,
+                List list, Complete complete, Same same) {
+  if (size == 0) return 0;
+  const int decimals = data[0] % 7;
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  io::Problem problem;
+  problem.settings.decimals = decimals;
+  io::InputError error;
+  if (!read(in, name, decimals, list(problem), error)) {
+    Expect(!error.message.empty(), "refused without a message");
+    return 0;
+  }
+  complete(problem);
+  if (!io::ValidateProblem(problem, error)) return 0;
+  std::ostringstream out;
+  write(out, problem);
+  std::istringstream back(out.str());
+  io::Problem again;
+  if (!read(back, "written.csv", decimals, list(again), error))
+    Fail(std::string("written ") + name + " refused: " + error.Describe() + "\n" + out.str());
+  same(problem, again);
+  return 0;
 }
 
 }  // namespace segra::fuzz
