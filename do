@@ -8,7 +8,7 @@ ASAN_BUILD=${SEGRA_ASAN_BUILD_DIR:-$ROOT/build-asan}
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 PACKAGES=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-          nlohmann-json3-dev libcli11-dev libfmt-dev fonts-dejavu-core)
+          nlohmann-json3-dev libcli11-dev libfmt-dev fonts-dejavu-core ccache)
 DEMO_PACKAGES=(xvfb xauth)
 # libFuzzer comes with clang and its runtime library; only ./do fuzz needs them.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
