@@ -30,6 +30,7 @@
 #include "formats.h"
 #include "output_files.h"
 #include "plan.h"
+#include "settings.h"
 
 namespace fs = std::filesystem;
 using namespace segra::io;
@@ -49,11 +50,8 @@ struct Options {
   std::vector<std::string> inputs;
   std::string cuts, stock;
   std::string format = "auto";
-  std::optional<std::string> kerf, profile_height, joint_allowance, trim, min_remnant, forbidden_leftover,
-      length_search;
-  std::optional<std::string> seed, effort, max_pieces;
-  std::optional<std::string> objective, tolerance, mirrored, reversed, swapped;
-  std::optional<int> decimals;
+  std::vector<std::optional<std::string>> settings;  // by entry of SettingsTable()
+  std::optional<int> decimals;                        // its "decimals" entry, read first
   std::string json_out, csv_out, svg_out;
   std::string plan_in;  // segra check: the plan file to verify
   bool quiet = false;
@@ -76,82 +74,30 @@ void Check(bool ok, const InputError& error) {
   if (!ok) Fail(error.Describe());
 }
 
-int64_t ScaledOption(const std::string& flag, const std::string& text, int decimals, bool allow_zero) {
-  int64_t v = 0;
-  std::string why;
-  if (!ParseScaled(text, decimals, v, why)) Fail(flag + ": " + why);
-  if (v < (allow_zero ? 0 : 1)) Fail(flag + ": must be " + (allow_zero ? "0 or more" : "positive") + ", not " + text);
-  return v;
-}
-
-std::vector<std::string> SplitList(const std::string& text) {
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream in(text);
-  while (std::getline(in, part, ',')) parts.push_back(part);
-  return parts;
-}
-
-bool OnOff(const std::string& flag, const std::string& v) {
-  if (v == "on" || v == "yes" || v == "1" || v == "true") return true;
-  if (v == "off" || v == "no" || v == "0" || v == "false") return false;
-  Fail(flag + ": must be on or off, not " + v);
-}
-
+// Flags override the job's settings; decimals are already in force.
 void ApplyOptions(const Options& o, Settings& s) {
-  const int d = s.decimals;
-  if (o.kerf) s.kerf = static_cast<int32_t>(ScaledOption("--kerf", *o.kerf, d, true));
-  if (o.profile_height)
-    s.profile_height = static_cast<int32_t>(ScaledOption("--profile-height", *o.profile_height, d, true));
-  if (o.trim) s.trim = static_cast<int32_t>(ScaledOption("--trim", *o.trim, d, true));
-  if (o.min_remnant) s.min_remnant = static_cast<int32_t>(ScaledOption("--min-remnant", *o.min_remnant, d, true));
-  if (o.joint_allowance) {
-    double a = 0;
+  for (size_t k = 0; k < o.settings.size(); ++k) {
+    const SettingSpec& spec = SettingsTable()[k];
     std::string why;
-    if (!ParseReal(*o.joint_allowance, a, why)) Fail("--joint-allowance: " + why);
-    if (a < 0) Fail("--joint-allowance: must not be negative");
-    s.joint_allowance = a * std::pow(10.0, d);
+    if (o.settings[k] && std::string_view(spec.key) != "decimals" && !ApplySettingFlag(spec, *o.settings[k], s, why))
+      Fail(std::string(spec.flag) + ": " + why);
   }
-  if (o.tolerance) {
-    std::string why;
-    if (!ParseReal(*o.tolerance, s.tolerance, why)) Fail("--tolerance: " + why);
-    if (s.tolerance < 0) Fail("--tolerance: must not be negative");
-  }
-  auto integer = [](const std::string& flag, const std::string& text) {
-    int64_t v = 0;
-    std::string why;
-    if (!ParseInteger(text, v, why)) Fail(flag + ": " + why);
-    return static_cast<int32_t>(v);
-  };
-  if (o.seed) s.seed = integer("--seed", *o.seed);
-  if (o.effort) s.effort = integer("--effort", *o.effort);
-  if (o.effort && (s.effort < 1 || s.effort > 200)) Fail("--effort: must lie between 1 and 200");
-  if (o.max_pieces) s.max_pieces_per_bar = integer("--max-pieces", *o.max_pieces);
-  if (o.max_pieces && s.max_pieces_per_bar < 0) Fail("--max-pieces: must not be negative");
-  if (o.objective) {
-    if (*o.objective == "waste") s.objective = kLeastWaste;
-    else if (*o.objective == "cost") s.objective = kLeastCost;
-    else if (*o.objective == "value") s.objective = kMostValue;
-    else Fail("--objective: must be waste, cost or value, not " + *o.objective);
-  }
-  if (o.mirrored) s.allow_mirrored = OnOff("--mirrored", *o.mirrored);
-  if (o.reversed) s.allow_reversed = OnOff("--reversed", *o.reversed);
-  if (o.swapped) s.allow_swapped = OnOff("--swapped", *o.swapped);
-  if (o.forbidden_leftover) {
-    const auto v = SplitList(*o.forbidden_leftover);
-    if (v.size() != 2) Fail("--forbidden-leftover: expected MIN,MAX");
-    s.forbidden_leftover_min = static_cast<int32_t>(ScaledOption("--forbidden-leftover", v[0], d, true));
-    s.forbidden_leftover_max = static_cast<int32_t>(ScaledOption("--forbidden-leftover", v[1], d, true));
-    if (s.forbidden_leftover_min > s.forbidden_leftover_max) Fail("--forbidden-leftover: MIN is above MAX");
-  }
-  if (o.length_search) {
-    const auto v = SplitList(*o.length_search);
-    if (v.size() != 2 && v.size() != 3) Fail("--length-search: expected MIN,MAX or MIN,MAX,STEP");
-    s.length_search_min = static_cast<int32_t>(ScaledOption("--length-search", v[0], d, false));
-    s.length_search_max = static_cast<int32_t>(ScaledOption("--length-search", v[1], d, false));
-    s.length_search_step = v.size() == 3 ? static_cast<int32_t>(ScaledOption("--length-search", v[2], d, false)) : 1;
-    if (s.length_search_min > s.length_search_max) Fail("--length-search: MIN is above MAX");
-  }
+}
+
+bool Given(const Options& o, std::string_view key) {
+  for (size_t k = 0; k < o.settings.size(); ++k)
+    if (key == SettingsTable()[k].key) return o.settings[k].has_value();
+  return false;
+}
+
+// The --decimals flag, needed before any list is read.
+std::optional<int> DecimalsOption(const Options& o) {
+  const std::optional<std::string>& text = o.settings.front();
+  if (!text) return std::nullopt;
+  Settings s;
+  std::string why;
+  if (!ApplySettingFlag(SettingsTable().front(), *text, s, why)) Fail("--decimals: " + why);
+  return s.decimals;
 }
 
 std::string Extension(const std::string& path) {
@@ -192,7 +138,7 @@ Problem LoadJob(const Options& o) {
     if (!stock.empty()) {
       std::istringstream in(ReadInput(stock));
       Check(ReadStockCsv(in, Name(stock), decimals, problem.stock, error), error);
-    } else if (!o.length_search) {
+    } else if (!Given(o, "length_search")) {
       Fail("no stock list given (or search the stock length with --length-search)");
     }
     problem.name = fs::path(cuts).stem().string();
@@ -331,22 +277,11 @@ void AddJobOptions(CLI::App* command, Options& o) {
   command->add_option("--cuts", o.cuts, "cut-list CSV");
   command->add_option("--stock", o.stock, "stock CSV");
   command->add_option("--format", o.format, "auto, json, csv, bpp or csp");
-  command->add_option("--decimals", o.decimals, "lengths carry up to N decimals (0-6)");
-  command->add_option("--kerf", o.kerf, "saw width");
-  command->add_option("--profile-height", o.profile_height, "profile height, for the overlap of mitre cuts");
-  command->add_option("--seed", o.seed, "seed of the search");
-  command->add_option("--effort", o.effort, "1-200: more tries harder");
-  command->add_option("--objective", o.objective, "waste, cost or value");
-  command->add_option("--max-pieces", o.max_pieces, "most pieces on one bar (0 = no limit)");
-  command->add_option("--forbidden-leftover", o.forbidden_leftover, "MIN,MAX: no leftover strictly between");
-  command->add_option("--joint-allowance", o.joint_allowance, "extra length at joints whose angles differ");
-  command->add_option("--tolerance", o.tolerance, "tolerance of length comparisons");
-  command->add_option("--mirrored", o.mirrored, "on/off: pieces may be cut mirrored");
-  command->add_option("--reversed", o.reversed, "on/off: pieces may be turned end for end");
-  command->add_option("--swapped", o.swapped, "on/off: a piece's two angles may be exchanged");
-  command->add_option("--length-search", o.length_search, "MIN,MAX[,STEP]: search the best stock length");
-  command->add_option("--trim", o.trim, "lost at the start of every bar");
-  command->add_option("--min-remnant", o.min_remnant, "leftovers this long or longer are kept as offcuts");
+  o.settings.assign(SettingsTable().size(), std::nullopt);
+  for (size_t k = 0; k < SettingsTable().size(); ++k) {
+    const SettingSpec& spec = SettingsTable()[k];
+    command->add_option(spec.flag, o.settings[k], SettingHelp(spec))->type_name(SettingTypeName(spec));
+  }
 }
 
 }  // namespace
@@ -354,15 +289,24 @@ void AddJobOptions(CLI::App* command, Options& o) {
 int main(int argc, char** argv) {
   CLI::App app{"segra: plans how to cut stock bars into pieces with the least waste"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", SEGRA_VERSION);
+  const std::string footer =
+      "Example:\n"
+      "  segra solve window-frames-cuts.csv window-frames-stock.csv --kerf 4 --profile-height 60 --json plan.json\n"
+      "Lengths are in the job's unit (see --decimals). Every option is also a key of a job file's \"settings\";\n"
+      "the formats and examples: examples/README.md";
+  app.footer(footer);
   Options o;
   CLI::App* solve = app.add_subcommand("solve", "Plan a cut list on the stock and print the plan");
   AddJobOptions(solve, o);
+  solve->footer(footer);
   solve->add_option("--json", o.json_out, "write the plan as JSON");
   solve->add_option("--csv", o.csv_out, "write one row per cut piece");
   solve->add_option("--svg", o.svg_out, "write the cutting diagram");
   solve->add_flag("-q,--quiet", o.quiet, "no progress line");
   CLI::App* check = app.add_subcommand("check", "Verify a plan file (from solve --json) against its job");
   AddJobOptions(check, o);
+  check->footer(footer);
   check->add_option("--plan", o.plan_in, "the plan JSON to verify")->required();
   try {
     app.parse(argc, argv);
@@ -376,7 +320,7 @@ int main(int argc, char** argv) {
     return kBadInput;
   }
   try {
-    if (o.decimals && (*o.decimals < 0 || *o.decimals > 6)) Fail("--decimals: must lie between 0 and 6");
+    o.decimals = DecimalsOption(o);
     return check->parsed() ? CheckPlanFile(o) : Solve(o);
   } catch (const Failure& f) {
     std::cerr << "segra: " << f.message << "\n";

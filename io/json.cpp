@@ -10,6 +10,7 @@
 
 #include "fields.h"
 #include "formats.h"
+#include "settings.h"
 
 namespace segra::io {
 
@@ -228,73 +229,63 @@ auto LengthCheck(int decimals) {
     return fields::Length(t, decimals, v, why);
   };
 }
-// A length setting that may be 0.
-auto SettingLength(int decimals) {
-  return [decimals](std::string_view t, int32_t& v, std::string& why) {
-    int64_t x = 0;
-    if (!ParseScaled(t, decimals, x, why)) return false;
-    if (x < 0) {
-      why = "must not be negative, not " + std::string(t);
-      return false;
-    }
-    v = static_cast<int32_t>(x);
-    return true;
-  };
-}
 bool IntCheck(std::string_view t, int32_t& v, std::string& why) { return fields::Group(t, v, why); }
 bool RealCheck(std::string_view t, double& v, std::string& why) { return ParseReal(t, v, why); }
 
-bool ReadSettings(ObjectReader& r, Settings& s, InputError& error, const std::string& name) {
+// One value of a setting, typed as the table says.
+bool ReadSettingField(ObjectReader& r, const SettingSpec& spec, const SettingField& f, const std::string& key,
+                      Settings& s) {
+  const json& v = r.At(key);
+  std::string text;
+  if (f.kind == SettingKind::kSwitch) {
+    if (!v.is_boolean()) return r.Fail(key, "must be true or false");
+    text = v.get<bool>() ? "true" : "false";
+  } else if (f.kind == SettingKind::kChoice) {
+    if (!v.is_string()) return r.Fail(key, "must be a string");
+    text = v.get<std::string>();
+  } else {
+    if (!v.is_number()) return r.Fail(key, "must be a number");
+    text = v.dump();
+  }
+  double value = 0;
+  std::string why;
+  if (!ParseSettingValue(spec, f, text, s.decimals, value, why)) return r.Fail(key, why);
+  SetSettingField(s, f, value);
+  return true;
+}
+
+// One setting: a value, or an object of values ({"min": .., "max": ..}).
+bool ReadSetting(ObjectReader& r, const SettingSpec& spec, Settings& s) {
+  if (!r.Has(spec.key)) return true;
+  const SettingField* at = nullptr;
+  std::string why;
+  if (spec.fields.size() == 1) {
+    if (!ReadSettingField(r, spec, spec.fields[0], spec.key, s)) return false;
+    return CheckSetting(spec, s, at, why, true) || r.Fail(spec.key, why);
+  }
+  ObjectReader w = r.Child(spec.key);
+  std::set<std::string> keys;
+  for (const SettingField& f : spec.fields) keys.insert(f.key);
+  if (!w.IsObject() || !w.OnlyKeys(keys)) return false;
+  for (const SettingField& f : spec.fields) {
+    if (f.required && !w.Has(f.key)) return w.Fail(f.key, "missing");
+    if (w.Has(f.key) && !ReadSettingField(w, spec, f, f.key, s)) return false;
+  }
+  return CheckSetting(spec, s, at, why, true) || w.Fail(at->key, why);
+}
+
+// The settings object. Decimals come first: every length is read with them,
+// and `decimals_override` >= 0 replaces the file's own.
+bool ReadSettings(ObjectReader& r, Settings& s, int decimals_override) {
   if (!r.IsObject()) return false;
-  if (!r.OnlyKeys({"kerf", "profile_height", "seed", "effort", "objective", "max_pieces_per_bar",
-                   "forbidden_leftover", "joint_allowance", "tolerance", "mirrored", "reversed",
-                   "swapped", "length_search", "trim", "min_remnant", "decimals"}))
-    return false;
-  const auto len = SettingLength(s.decimals);
-  if (!r.Number("kerf", s.kerf, len) || !r.Number("profile_height", s.profile_height, len) ||
-      !r.Number("seed", s.seed, IntCheck) || !r.Number("effort", s.effort, IntCheck) ||
-      !r.Number("max_pieces_per_bar", s.max_pieces_per_bar, IntCheck) ||
-      !r.Number("tolerance", s.tolerance, RealCheck) || !r.Bool("mirrored", s.allow_mirrored) ||
-      !r.Bool("reversed", s.allow_reversed) || !r.Bool("swapped", s.allow_swapped) ||
-      !r.Number("trim", s.trim, len) || !r.Number("min_remnant", s.min_remnant, len))
-    return false;
-  // A joint allowance is a length, possibly fractional in engine units.
-  if (r.Has("joint_allowance")) {
-    double a = 0;
-    if (!r.Number("joint_allowance", a, RealCheck)) return false;
-    if (a < 0) return r.Fail("joint_allowance", "must not be negative");
-    s.joint_allowance = a * std::pow(10.0, s.decimals);
-  }
-  if (r.Has("objective")) {
-    const json& o = r.At("objective");
-    const std::string v = o.is_string() ? o.get<std::string>() : "";
-    if (v == "waste") s.objective = kLeastWaste;
-    else if (v == "cost") s.objective = kLeastCost;
-    else if (v == "value") s.objective = kMostValue;
-    else return r.Fail("objective", "must be \"waste\", \"cost\" or \"value\"");
-  }
-  if (s.effort < 1 || s.effort > 200) return r.Fail("effort", "must lie between 1 and 200");
-  if (s.max_pieces_per_bar < 0) return r.Fail("max_pieces_per_bar", "must not be negative");
-  if (s.tolerance < 0) return r.Fail("tolerance", "must not be negative");
-  if (r.Has("forbidden_leftover")) {
-    ObjectReader w = r.Child("forbidden_leftover");
-    if (!w.IsObject() || !w.OnlyKeys({"min", "max"}) || !w.Number("min", s.forbidden_leftover_min, len) ||
-        !w.Number("max", s.forbidden_leftover_max, len))
-      return false;
-    if (s.forbidden_leftover_min > s.forbidden_leftover_max) return w.Fail("max", "must not be below min");
-  }
-  if (r.Has("length_search")) {
-    ObjectReader w = r.Child("length_search");
-    if (!w.IsObject() || !w.OnlyKeys({"min", "max", "step"}) ||
-        !w.Number("min", s.length_search_min, LengthCheck(s.decimals)) ||
-        !w.Number("max", s.length_search_max, LengthCheck(s.decimals)) ||
-        !w.Number("step", s.length_search_step, LengthCheck(s.decimals)))
-      return false;
-    if (!w.Has("min") || !w.Has("max")) return w.Fail(w.Has("min") ? "max" : "min", "missing");
-    if (s.length_search_min > s.length_search_max) return w.Fail("max", "must not be below min");
-  }
-  (void)error;
-  (void)name;
+  std::set<std::string> keys;
+  for (const SettingSpec& spec : SettingsTable()) keys.insert(spec.key);
+  if (!r.OnlyKeys(keys)) return false;
+  const SettingSpec& decimals = SettingsTable().front();
+  if (!ReadSetting(r, decimals, s)) return false;
+  if (decimals_override >= 0) s.decimals = decimals_override;
+  for (const SettingSpec& spec : SettingsTable())
+    if (&spec != &decimals && !ReadSetting(r, spec, s)) return false;
   return true;
 }
 
@@ -334,13 +325,7 @@ bool ReadProblemJson(std::istream& in, const std::string& name, Problem& problem
   Settings& s = p.settings;
   if (top.Has("settings")) {
     ObjectReader st = top.Child("settings");
-    if (!st.IsObject()) return false;
-    if (st.Has("decimals")) {
-      if (!st.Number("decimals", s.decimals, IntCheck)) return false;
-      if (s.decimals < 0 || s.decimals > 6) return st.Fail("decimals", "must lie between 0 and 6");
-    }
-    if (decimals_override >= 0) s.decimals = decimals_override;
-    if (!ReadSettings(st, s, error, name)) return false;
+    if (!ReadSettings(st, s, decimals_override)) return false;
   } else if (decimals_override >= 0) {
     s.decimals = decimals_override;
   }
@@ -394,28 +379,27 @@ json Length(double engine_units, int decimals) {
 void WriteProblemJson(std::ostream& out, const Problem& problem) {
   const Settings& s = problem.settings;
   const int d = s.decimals;
-  json settings = {
-      {"decimals", d},
-      {"kerf", Length(s.kerf, d)},
-      {"profile_height", Length(s.profile_height, d)},
-      {"seed", s.seed},
-      {"effort", s.effort},
-      {"objective", s.objective == kLeastCost ? "cost" : s.objective == kMostValue ? "value" : "waste"},
-      {"max_pieces_per_bar", s.max_pieces_per_bar},
-      {"forbidden_leftover",
-       {{"min", Length(s.forbidden_leftover_min, d)}, {"max", Length(s.forbidden_leftover_max, d)}}},
-      {"joint_allowance", s.joint_allowance / std::pow(10.0, d)},
-      {"tolerance", s.tolerance},
-      {"mirrored", s.allow_mirrored},
-      {"reversed", s.allow_reversed},
-      {"swapped", s.allow_swapped},
-      {"trim", Length(s.trim, d)},
-      {"min_remnant", Length(s.min_remnant, d)},
-  };
-  if (s.length_search_min > 0)
-    settings["length_search"] = {{"min", Length(s.length_search_min, d)},
-                                 {"max", Length(s.length_search_max, d)},
-                                 {"step", Length(s.length_search_step, d)}};
+  json settings = json::object();
+  for (const SettingSpec& spec : SettingsTable()) {
+    if (spec.zero_is_off && GetSettingField(s, spec.fields[0]) == 0) continue;
+    json value = json::object();
+    for (const SettingField& f : spec.fields) {
+      const double v = GetSettingField(s, f);
+      json& slot = *f.key ? value[f.key] : value;
+      switch (f.kind) {
+        case SettingKind::kLength: slot = Length(v, d); break;
+        case SettingKind::kFineLength: slot = v / std::pow(10.0, d); break;
+        case SettingKind::kWhole: slot = static_cast<int64_t>(v); break;
+        case SettingKind::kReal: slot = v; break;
+        case SettingKind::kSwitch: slot = v != 0; break;
+        case SettingKind::kChoice:
+          for (const SettingChoice& c : spec.choices)
+            if (c.value == v) slot = c.word;
+          break;
+      }
+    }
+    settings[spec.key] = value;
+  }
   json pieces = json::array();
   for (const PieceSpec& p : problem.pieces)
     pieces.push_back({{"length", Length(p.length, d)},

@@ -13,6 +13,7 @@
 #include "bounds/lower_bound.h"
 #include "compare.h"
 #include "segra.h"
+#include "settings.h"
 #include "strategies/run_strategies.h"
 
 namespace segra::io {
@@ -46,28 +47,15 @@ bool ValidateProblem(const Problem& problem, InputError& error) {
   Fault fault{error};
   const Settings& s = problem.settings;
   const std::string& sf = problem.settings_file;
-  if (s.decimals < 0 || s.decimals > 6) return fault.Set(sf, 0, "decimals", "must lie between 0 and 6");
-  if (s.kerf < 0) return fault.Set(sf, 0, "kerf", "must not be negative");
-  if (s.profile_height < 0) return fault.Set(sf, 0, "profile_height", "must not be negative");
-  if (s.effort < 1 || s.effort > 200) return fault.Set(sf, 0, "effort", "must lie between 1 and 200");
-  if (s.objective < 0 || s.objective > 2) return fault.Set(sf, 0, "objective", "must be waste, cost or value");
-  if (s.max_pieces_per_bar < 0) return fault.Set(sf, 0, "max_pieces_per_bar", "must not be negative");
-  if (s.forbidden_leftover_min < 0 || s.forbidden_leftover_min > s.forbidden_leftover_max)
-    return fault.Set(sf, 0, "forbidden_leftover", "needs 0 <= min <= max");
-  if (!std::isfinite(s.joint_allowance) || s.joint_allowance < 0 || s.joint_allowance > INT32_MAX)
-    return fault.Set(sf, 0, "joint_allowance", "must be a number from 0 to a bar's greatest length");
-  if (!std::isfinite(s.tolerance) || s.tolerance < 0)
-    return fault.Set(sf, 0, "tolerance", "must be a number not below 0");
-  if (s.trim < 0) return fault.Set(sf, 0, "trim", "must not be negative");
-  if (s.min_remnant < 0) return fault.Set(sf, 0, "min_remnant", "must not be negative");
-  const bool search = s.length_search_min != 0 || s.length_search_max != 0;
-  if (search) {
-    if (s.length_search_min < 1 || s.length_search_min > s.length_search_max)
-      return fault.Set(sf, 0, "length_search", "needs 1 <= min <= max");
-    if (s.length_search_step < 1) return fault.Set(sf, 0, "length_search", "step must be at least 1");
-    if (s.length_search_min <= s.trim)
-      return fault.Set(sf, 0, "length_search", "min must be longer than the trim");
+  for (const SettingSpec& spec : SettingsTable()) {
+    const SettingField* at = nullptr;
+    std::string why;
+    if (!CheckSetting(spec, s, at, why))
+      return fault.Set(sf, 0, *at->key ? std::string(spec.key) + "." + at->key : spec.key, why);
   }
+  const bool search = s.length_search_min > 0;
+  if (search && s.length_search_min <= s.trim)
+    return fault.Set(sf, 0, "length_search.min", "must be longer than the trim");
 
   const std::string& pf = problem.pieces_file;
   if (problem.pieces.empty()) return fault.Set(pf, 0, "", "the cut list is empty");
@@ -139,18 +127,7 @@ void LoadProblem(TSegra& engine, const Problem& problem) {
       engine.SetStockCost(r, t.cost);
     }
   }
-  engine.SetSawWidth(s.kerf);
-  engine.SetProfileHeight(s.profile_height);
-  engine.SetSeed(s.seed);
-  engine.SetEffortLevel(s.effort);
-  engine.SetObjective(s.objective);
-  engine.SetMaxPartsPerBar(s.max_pieces_per_bar);
-  engine.SetForbiddenLeftover(s.forbidden_leftover_min, s.forbidden_leftover_max);
-  engine.SetJointAllowance(s.joint_allowance);
-  engine.SetTolerance(s.tolerance);
-  engine.SetOrientations(s.allow_mirrored ? 1 : 0, s.allow_reversed ? 1 : 0, s.allow_swapped ? 1 : 0);
-  if (s.length_search_min > 0)
-    engine.SetLengthSearch(s.length_search_min - s.trim, s.length_search_max - s.trim, s.length_search_step);
+  ApplySettings(engine, s);
 }
 
 namespace {

@@ -49,29 +49,32 @@ struct StockSpec {
 
 enum Objective : int32_t { kLeastWaste = 0, kLeastCost = 1, kMostValue = 2 };
 
-// Every engine setting plus the tool's own. Lengths in engine units.
+// Every engine setting plus the tool's own. Lengths in engine units. What
+// each one means, its range and its default: SettingsTable() (settings.h),
+// which also sets the defaults here.
 struct Settings {
+  Settings();
   int32_t kerf = 0;            // saw width
   int32_t profile_height = 0;  // for the overlap of mitre cuts
   int32_t seed = 0;
-  int32_t effort = 1;          // 1 .. 200
+  int32_t effort = 0;
   int32_t objective = kLeastWaste;
   int32_t max_pieces_per_bar = 0;  // 0 = no limit
   int32_t forbidden_leftover_min = 0;  // a leftover strictly between min and max is
   int32_t forbidden_leftover_max = 0;  // not allowed; both 0 = no window
   double joint_allowance = 0.0;
-  double tolerance = 1e-5;
-  bool allow_mirrored = true;
-  bool allow_reversed = true;
-  bool allow_swapped = true;
+  double tolerance = 0.0;
+  bool allow_mirrored = false;
+  bool allow_reversed = false;
+  bool allow_swapped = false;
   // Stock-length search: candidate full bar lengths min, min + step, ... <= max.
   // Off when min is 0. The stock list is then not needed.
   int32_t length_search_min = 0;
   int32_t length_search_max = 0;
-  int32_t length_search_step = 1;
+  int32_t length_search_step = 0;
   int32_t trim = 0;         // lost at the start of every bar; the engine sees length - trim
   int32_t min_remnant = 0;  // leftovers at least this long are reusable offcuts; 0 = none are
-  int decimals = 0;         // lengths carry up to this many decimals; engine unit = 10^-decimals
+  int32_t decimals = 0;     // lengths carry up to this many decimals; engine unit = 10^-decimals
 };
 
 struct Problem {

@@ -7,7 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <climits>
+#include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "formats.h"
+#include "settings.h"
 
 namespace {
 
@@ -173,6 +178,87 @@ TEST_F(SegraTool, CheckAcceptsItsOwnPlanAndReportsATamperedOne) {
   EXPECT_NE(tampered.out.find("tampered.json: "), std::string::npos) << tampered.out;
 
   EXPECT_EQ(Segra("check cuts.csv stock.csv --plan missing.json").status, 2);
+}
+
+
+// Every entry of the settings table reaches the help, the job reader and
+// writer, the validation and the flags under one name with one range and one
+// default: a setting wired in one place and forgotten in another fails here.
+TEST_F(SegraTool, EverySettingHasOneNameRangeAndDefaultEverywhere) {
+  using namespace segra::io;
+  const Outcome help = Segra("solve --help");
+  ASSERT_EQ(help.status, 0) << help.err;
+
+  Problem job;
+  job.pieces = {{5, 1}};
+  job.stock = {{9, 1}};
+  std::ostringstream written;
+  WriteProblemJson(written, job);
+  const nlohmann::json defaults = nlohmann::json::parse(written.str()).at("settings");
+
+  for (const SettingSpec& spec : SettingsTable()) {
+    SCOPED_TRACE(spec.key);
+    // The help: type, range, unit and default on the flag's entry.
+    const size_t at = help.out.find("  " + std::string(spec.flag) + " " + SettingTypeName(spec));
+    ASSERT_NE(at, std::string::npos) << help.out;
+    const std::string entry = help.out.substr(at, help.out.find("\n  -", at + 1) - at);
+    EXPECT_NE(entry.find(SettingRangeText(spec)), std::string::npos) << entry;
+    EXPECT_NE(entry.find("default " + SettingDefaultText(spec) + "]"), std::string::npos) << entry;
+    EXPECT_NE(entry.find(spec.unit), std::string::npos) << entry;
+    // The writer: the key with its default (a setting that is off is left out).
+    if (spec.zero_is_off) {
+      EXPECT_FALSE(defaults.contains(spec.key));
+    } else {
+      ASSERT_TRUE(defaults.contains(spec.key));
+      for (const SettingField& f : spec.fields) {
+        const nlohmann::json& v = *f.key ? defaults.at(spec.key).at(f.key) : defaults.at(spec.key);
+        const std::string text = v.is_string() ? v.get<std::string>() : v.dump();
+        double value = 0;
+        std::string why;
+        ASSERT_TRUE(ParseSettingValue(spec, f, text, 0, value, why)) << why;
+        EXPECT_EQ(value, f.fallback) << f.key;
+      }
+    }
+    // One value out of range per field: the validation, the job reader and
+    // the flag refuse it under the same name with the same words.
+    for (size_t k = 0; k < spec.fields.size(); ++k) {
+      const SettingField& bad = spec.fields[k];
+      if (bad.kind == SettingKind::kSwitch || bad.min <= INT32_MIN) continue;  // nothing lies outside
+      const bool choice = bad.kind == SettingKind::kChoice;
+      Problem p = job;
+      std::string flag_text;
+      nlohmann::json json_value = nlohmann::json::object();
+      for (const SettingField& f : spec.fields) {
+        const double v = &f == &bad ? (choice ? 99 : f.min - 1) : f.min;
+        SetSettingField(p.settings, f, v);
+        const std::string text = choice && &f == &bad ? "none" : std::to_string(static_cast<long long>(v));
+        flag_text += (flag_text.empty() ? "" : ",") + text;
+        nlohmann::json& slot = *f.key ? json_value[f.key] : json_value;
+        slot = choice ? nlohmann::json(text) : nlohmann::json::parse(text);
+      }
+      const std::string name = *bad.key ? std::string(spec.key) + "." + bad.key : std::string(spec.key);
+      InputError validation;
+      if (spec.zero_is_off && k == 0) {
+        EXPECT_TRUE(ValidateProblem(p, validation));  // a first value of 0 turns the setting off
+        continue;
+      }
+      ASSERT_FALSE(ValidateProblem(p, validation)) << name;
+      EXPECT_EQ(validation.field, name);
+
+      nlohmann::json file = {{"settings", {{spec.key, json_value}}}, {"pieces", {{{"length", 5}}}}};
+      std::istringstream in(file.dump());
+      Problem read;
+      InputError reader;
+      ASSERT_FALSE(ReadProblemJson(in, "job.json", read, reader)) << file.dump();
+      EXPECT_EQ(reader.field, "settings." + name);
+      EXPECT_EQ(reader.message.rfind(validation.message, 0), 0u) << reader.message << " / " << validation.message;
+
+      const Outcome flag = Segra("solve cuts.csv stock.csv " + std::string(spec.flag) + "=" + flag_text);
+      EXPECT_EQ(flag.status, 2);
+      const std::string prefix = std::string(spec.flag) + ": " + (*bad.key ? std::string(bad.key) + " " : "");
+      EXPECT_NE(flag.err.find(prefix + validation.message), std::string::npos) << flag.err;
+    }
+  }
 }
 
 }  // namespace

@@ -53,14 +53,14 @@ TEST(ValidateProblem, RefusesWhatTheEngineCannotTakeSafely) {
          p.settings.forbidden_leftover_min = 5;
          p.settings.forbidden_leftover_max = 1;
        },
-       "forbidden_leftover", "min <= max"},
+       "forbidden_leftover.max", "must not be below min"},
       {"search step zero",
        [](Problem& p) {
          p.settings.length_search_min = 10;
          p.settings.length_search_max = 20;
          p.settings.length_search_step = 0;
        },
-       "length_search", "step"},
+       "length_search.step", "must be positive"},
       {"search overflows totals",
        [](Problem& p) {
          p.settings.length_search_min = 10;
