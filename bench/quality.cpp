@@ -4,7 +4,8 @@
 // optimum, a lower bound and a first-fit-decreasing baseline of our own.
 //
 //   quality [--shared DIR] [--out DIR] [--sets a,b,...] [--limit N]
-//           [--effort 1,50] [--match TEXT] [--max-seconds S] [--no-bound]
+//           [--effort 1,50] [--improve off,on] [--time-limit S] [--match TEXT]
+//           [--max-seconds S] [--no-bound]
 //
 // --shared    folder holding bench/instances and bench/optima.csv (default
 //             $SEGRA_SHARED_DIR, else ../shared beside the source tree)
@@ -13,6 +14,10 @@
 // --sets      only these sets (folder names under bench/instances)
 // --limit N   at most N instances per set, spread evenly over the set
 // --match     only instances whose name contains TEXT
+// --improve   run every effort level with the improvement search off, on, or
+//             both (the default: off,on)
+// --time-limit S  the engine's time limit per run with the search on (default
+//             none)
 // --max-seconds S  start no further instance once S seconds have passed
 //
 // The instance files are read where they lie and never copied. The exit
@@ -60,6 +65,20 @@ struct Options {
   std::vector<std::string> sets;
   int limit = 0;
   std::vector<int> efforts = {1, 50};
+  std::vector<bool> improve = {false, true};
+  double time_limit = 0;
+  // One solved column per (effort, improve), effort-major.
+  struct Mode {
+    int effort;
+    bool improve;
+    std::string Label() const {
+      std::string label = "e";
+      label += std::to_string(effort);
+      if (improve) label += '+';
+      return label;
+    }
+  };
+  std::vector<Mode> modes;
   std::string match;
   double max_seconds = 0;
   bool bound = true;
@@ -105,7 +124,7 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "quality: " << why << "\n"
             << "usage: quality [--shared DIR] [--out DIR] [--sets a,b] [--limit N] [--effort 1,50]\n"
-            << "               [--match TEXT] [--max-seconds S] [--no-bound]\n";
+            << "               [--improve off,on] [--time-limit S] [--match TEXT] [--max-seconds S] [--no-bound]\n";
   std::exit(2);
 }
 
@@ -127,6 +146,15 @@ Options ParseOptions(int argc, char** argv) {
     else if (a == "--match") o.match = value();
     else if (a == "--max-seconds") o.max_seconds = std::atof(value().c_str());
     else if (a == "--no-bound") o.bound = false;
+    else if (a == "--time-limit") o.time_limit = std::atof(value().c_str());
+    else if (a == "--improve") {
+      o.improve.clear();
+      for (const std::string& e : Split(value(), ',')) {
+        if (e != "on" && e != "off") Usage("--improve: give off, on or off,on");
+        o.improve.push_back(e == "on");
+      }
+      if (o.improve.empty()) Usage("--improve: give off, on or off,on");
+    }
     else if (a == "--effort") {
       o.efforts.clear();
       for (const std::string& e : Split(value(), ',')) {
@@ -138,6 +166,8 @@ Options ParseOptions(int argc, char** argv) {
     } else if (a == "--help" || a == "-h") Usage("help");
     else Usage("unknown option " + a);
   }
+  for (int e : o.efforts)
+    for (bool on : o.improve) o.modes.push_back({e, on});
   return o;
 }
 
@@ -185,11 +215,13 @@ void OnFinish(void* data) {
   for (std::string& v : segra::CheckSolution(*c.engine, c.engine->solution)) c.run->violations.push_back(v);
 }
 
-Run SolveAt(const segra::io::Problem& problem, int effort) {
+Run SolveAt(const segra::io::Problem& problem, const Options::Mode& mode, double time_limit) {
   segra::io::Problem p = problem;
-  p.settings.effort = effort;
+  p.settings.effort = mode.effort;
   segra::TSegra engine;
   segra::io::LoadProblem(engine, p);
+  engine.SetImprove(mode.improve);
+  if (mode.improve) engine.SetTimeLimit(time_limit);
   Run run;
   FinishContext context{&engine, &run};
   engine.OnFinish = {OnFinish, &context};
@@ -282,8 +314,10 @@ std::string Escape(const std::string& s) {
 void WriteCsv(const fs::path& file, const std::vector<Row>& rows, const Options& o) {
   std::ofstream out(file);
   out << "set,instance,pieces,capacity,optimum,lower_bound,lp_bound,lp_converged,bound_seconds,ffd";
-  for (int e : o.efforts)
-    out << ",bars_e" << e << ",unplaced_e" << e << ",seconds_e" << e << ",violations_e" << e;
+  for (const Options::Mode& m : o.modes) {
+    const std::string e = m.Label();
+    out << ",bars_" << e << ",unplaced_" << e << ",seconds_" << e << ",violations_" << e;
+  }
   out << ",skipped\n";
   for (const Row& r : rows) {
     out << r.set << ',' << r.instance << ',' << r.pieces << ',' << r.capacity << ',' << r.optimum << ','
@@ -291,7 +325,7 @@ void WriteCsv(const fs::path& file, const std::vector<Row>& rows, const Options&
         << (r.lp_bound >= 0 ? Fixed(r.lp_bound, 6) : "") << ',' << (r.lp_bound >= 0 ? (r.lp_converged ? "1" : "0") : "")
         << ',' << (r.lp_bound >= 0 ? Fixed(r.bound_seconds, 3) : "")
         << ',' << r.ffd;
-    for (size_t k = 0; k < o.efforts.size(); ++k) {
+    for (size_t k = 0; k < o.modes.size(); ++k) {
       if (!r.skipped.empty()) {
         out << ",,,,";
         continue;
@@ -321,12 +355,15 @@ void WriteMarkdown(const fs::path& file, const std::vector<SetSummary>& sets, co
          "bars, \"bars above\" adds up the extra bars, \"gap\" is the mean of (bars - optimum) / optimum. "
          "Times are wall-clock seconds of one Optimize call. FFD is a first-fit-decreasing baseline of the "
          "benchmark program itself.\n\n";
+  out << "A \"+\" after the effort level marks runs with the improvement search on.\n\n";
   out << "| set | instances | FFD at opt | FFD bars above | FFD gap %";
-  for (int e : o.efforts)
-    out << " | e" << e << " at opt | e" << e << " bars above | e" << e << " gap % | e" << e << " median s | e" << e
+  for (const Options::Mode& m : o.modes) {
+    const std::string e = m.Label();
+    out << " | " << e << " at opt | " << e << " bars above | " << e << " gap % | " << e << " median s | " << e
         << " max s";
+  }
   out << " |\n|---|---|---|---|---";
-  for (size_t k = 0; k < o.efforts.size(); ++k) out << "|---|---|---|---|---";
+  for (size_t k = 0; k < o.modes.size(); ++k) out << "|---|---|---|---|---";
   out << "|\n";
   for (const SetSummary& s : sets) {
     out << "| " << s.set << " | " << s.ffd.instances << " | " << s.ffd.at_optimum << " | " << s.ffd.bars_above
@@ -364,7 +401,7 @@ void WriteMarkdown(const fs::path& file, const std::vector<SetSummary>& sets, co
 // and maximum time per set and effort on a logarithmic scale.
 void WriteSvg(const fs::path& file, const std::vector<SetSummary>& sets, const Options& o) {
   const int n = static_cast<int>(sets.size());
-  const int series = 1 + static_cast<int>(o.efforts.size());
+  const int series = 1 + static_cast<int>(o.modes.size());
   const double group_w = std::max(60.0, 14.0 * series + 20);
   const double left = 60, top = 50, plot_h = 220, gap_between = 110;
   const double width = left + 20 + group_w * std::max(n, 1);
@@ -383,7 +420,9 @@ void WriteSvg(const fs::path& file, const std::vector<SetSummary>& sets, const O
     lx += 14 + 7.0 * static_cast<double>(name.size()) + 16;
   };
   legend("FFD baseline", colours[0]);
-  for (size_t k = 0; k < o.efforts.size(); ++k) legend("effort " + std::to_string(o.efforts[k]), colours[(k + 1) % 6]);
+  for (size_t k = 0; k < o.modes.size(); ++k)
+    legend("effort " + std::to_string(o.modes[k].effort) + (o.modes[k].improve ? ", search on" : ""),
+           colours[(k + 1) % 6]);
 
   // Panel 1: mean gap %.
   double max_gap = 0.5;
@@ -445,7 +484,7 @@ void WriteSvg(const fs::path& file, const std::vector<SetSummary>& sets, const O
       const double mx = *std::max_element(e.seconds.begin(), e.seconds.end());
       const double x = gx + 14 * static_cast<double>(k);
       out << "<rect x=\"" << x << "\" y=\"" << ty(med) << "\" width=\"12\" height=\"" << y1 - ty(med)
-          << "\" fill=\"" << colours[(k + 1) % 6] << "\"><title>" << Escape(s.set) << " effort " << o.efforts[k]
+          << "\" fill=\"" << colours[(k + 1) % 6] << "\"><title>" << Escape(s.set) << " " << o.modes[k].Label()
           << ": median " << Fixed(med, 3) << " s, max " << Fixed(mx, 3) << " s</title></rect>\n";
       out << "<line x1=\"" << x - 1 << "\" x2=\"" << x + 13 << "\" y1=\"" << ty(mx) << "\" y2=\"" << ty(mx)
           << "\" stroke=\"black\" stroke-width=\"2\"/>\n";
@@ -542,12 +581,12 @@ int main(int argc, char** argv) {
         if (!segra::io::ValidateProblem(problem, error)) row.skipped = "out of range: " + error.Describe();
       }
       if (row.skipped.empty()) {
-        for (int effort : o.efforts) {
-          row.runs.push_back(SolveAt(problem, effort));
+        for (const Options::Mode& mode : o.modes) {
+          row.runs.push_back(SolveAt(problem, mode, o.time_limit));
           const Run& run = row.runs.back();
           if (!run.violations.empty()) {
             ++violations;
-            std::cerr << "VIOLATION " << set << "/" << row.instance << " effort " << effort << ":\n";
+            std::cerr << "VIOLATION " << set << "/" << row.instance << " " << mode.Label() << ":\n";
             for (const std::string& v : run.violations) std::cerr << "  " << v << "\n";
           }
         }
@@ -557,9 +596,9 @@ int main(int argc, char** argv) {
       if (!row.skipped.empty()) {
         std::printf("  skipped: %s\n", row.skipped.c_str());
       } else {
-        for (size_t k = 0; k < o.efforts.size(); ++k)
-          std::printf("  e%d=%5d%s %7.3fs", o.efforts[k], row.runs[k].bars, row.runs[k].unplaced ? "!" : " ",
-                      row.runs[k].seconds);
+        for (size_t k = 0; k < o.modes.size(); ++k)
+          std::printf("  %s=%5d%s %7.3fs", o.modes[k].Label().c_str(), row.runs[k].bars,
+                      row.runs[k].unplaced ? "!" : " ", row.runs[k].seconds);
         std::printf("\n");
       }
       std::fflush(stdout);
@@ -585,7 +624,7 @@ int main(int argc, char** argv) {
       }
     }
     s.ffd = Summarise(mine, -1);
-    for (size_t k = 0; k < o.efforts.size(); ++k) s.efforts.push_back(Summarise(mine, static_cast<int>(k)));
+    for (size_t k = 0; k < o.modes.size(); ++k) s.efforts.push_back(Summarise(mine, static_cast<int>(k)));
     sets.push_back(std::move(s));
   }
 

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "adjusted_copy.h"
+#include "clock.h"
 #include "compare.h"
+#include "improve/improve.h"
 #include "segra.h"
 #include "singlebar/resequence.h"
 #include "singlebar/single_bar_optimization.h"
@@ -77,6 +79,7 @@ void NormalRun(TSegra& engine, part1d_array& W) {
 
   if (engine.stock_group_count == 1) {
     PlanBothVariants(engine, plan, W, K, K.K0.count, W.count);
+    ImprovePlan(engine, plan, W, K.K0);
     return;
   }
   int32_t m = 0;
@@ -96,6 +99,7 @@ void NormalRun(TSegra& engine, part1d_array& W) {
     SolutionSegra O;
     NewPlan(engine, O, K.K0.count, W.count);
     PlanBothVariants(engine, O, U, G, K.K0.count, W.count);
+    ImprovePlan(engine, O, U, G.K0);  // each group's step on the pieces it receives
     MergePlan(plan, O);  // the group's bars follow the bars of earlier groups
     m = last + 1;
   }
@@ -183,6 +187,8 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
 
 void TSegra::Optimize() {
   idle = false;
+  run_start_ms = MillisecondClock();
+  time_limit_reached = false;
   stock_group_last.clear();
   part1d_array W;
   W.Allocate(parts.count);

@@ -81,6 +81,14 @@ void TSegra::SetEffortLevel(int level) {
   if (idle && level > 0) effort_level = std::min(level, 200);
 }
 
+void TSegra::SetImprove(bool on) {
+  if (idle) improve = on;
+}
+
+void TSegra::SetTimeLimit(double seconds) {
+  if (idle && std::isfinite(seconds) && seconds >= 0.0) time_limit = seconds;
+}
+
 void TSegra::SetObjective(int value) {
   if (idle && value >= 0 && value <= 2) objective = value;
 }

@@ -86,6 +86,12 @@ class TSegra {
   void SetPartValue(int index, double value);
   void SetStockGroup(int index, int group);
   void SetStockCost(int index, double cost);
+  // The improvement search after the strategies (engine/improve/improve.h):
+  // off by default, so that a run is the described one.
+  void SetImprove(bool on);            // idle only
+  // A wall-clock cap on the whole Optimize, for the improvement search; 0 =
+  // none (the default). Negative or not finite values are ignored. Idle only.
+  void SetTimeLimit(double seconds);
 
   // --- The run: plans the cut and raises OnFinish before it returns.
   void Optimize();
@@ -136,6 +142,10 @@ class TSegra {
   int32_t length_search_min = 0;
   int32_t length_search_max = 0;
   int32_t length_search_step = 1;
+  bool improve = false;
+  double time_limit = 0.0;
+  bool time_limit_reached = false;  // the last run's search was cut by time_limit
+  int64_t run_start_ms = 0;         // MillisecondClock at the start of the run
 
   // Working state of the strategies and the single-bar optimiser.
   TRandom random;            // the one generator, re-seeded before every strategy

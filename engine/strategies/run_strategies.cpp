@@ -101,6 +101,7 @@ const char* StrategyName(int32_t number) {
     case kFillStockCheapestRate: return "stock in order, cheapest per length first";
     case kLinearProgram: return "linear programming";
     case kPermutationSearch: return "permutation search for value";
+    case kImprovementSearch: return "improvement search";
     case kFirstFitShortest: return "first fit, shortest stock first";
     case kFirstFitLongest: return "first fit, longest stock first";
     case kBestFitWindow: return "best fit";

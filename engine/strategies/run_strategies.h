@@ -26,6 +26,7 @@ enum StrategyNumber : int32_t {
   kFillStockCheapestRate = 14,
   kLinearProgram = 16,
   kPermutationSearch = 17,
+  kImprovementSearch = 20,  // the improvement search after the strategies
   kFirstFitShortest = 18,
   kFirstFitLongest = 19,
   kBestFitWindow = 22,

@@ -1,0 +1,44 @@
+#pragma once
+// The primal search over the master LP: diving with limited discrepancy.
+// A dive fixes, step by step, the pattern of the residual LP whose value is
+// nearest a whole number of bars, takes its pieces off the demand and solves
+// the residual again, until nothing is left to cut; a discrepancy bans the
+// chosen pattern instead and dives on. Every complete plan is compared with
+// the best by the engine's own comparison.
+
+#include <cstdint>
+#include <vector>
+
+#include "improve/cutting_job.h"
+#include "improve/pattern_pool.h"
+#include "improve/plan_builder.h"
+#include "improve/residual_lp.h"
+#include "records.h"
+#include "solution.h"
+
+namespace segra {
+
+class TSegra;
+
+struct DivingLimits {
+  double work_budget = 0.0;         // deterministic work units; the search stops past them
+  int64_t deadline_ms = -1;         // MillisecondClock value to stop at, -1 = none
+  int32_t max_discrepancies = 1;    // banned patterns on one path
+  int32_t discrepancy_depth = 3;    // dive steps near the top where a ban may be tried
+};
+
+struct DivingOutcome {
+  bool improved = false;      // the best plan was replaced
+  bool proven = false;        // the best plan costs no more than the bound
+  bool out_of_time = false;   // the deadline stopped the search
+  double bound = 0.0;         // proven lower bound on the job's cost
+};
+
+// Improves `best` (a complete plan of the job, counts set) in place.
+DivingOutcome DiveForBetterPlan(TSegra& engine, const CuttingJob& job, const part1d_array& P,
+                                const stock1d_array& K, const DivingLimits& limits, SolutionSegra& best);
+
+// What a plan costs under the engine's objective: stock length, or cost.
+double PlanCost(const TSegra& engine, const SolutionSegra& plan);
+
+}  // namespace segra

@@ -1,0 +1,56 @@
+#include "improve/improve.h"
+
+#include <cmath>
+
+#include "clock.h"
+#include "improve/cutting_job.h"
+#include "improve/diving_search.h"
+#include "improve/shorter_stock.h"
+#include "segra.h"
+#include "strategies/run_strategies.h"
+
+namespace segra {
+
+namespace {
+
+// The settings the diving search handles.
+bool SearchApplies(const TSegra& engine, const part1d_array& P) {
+  if (engine.objective != 0 && engine.objective != 1) return false;
+  if (engine.max_parts_per_bar != 0) return false;
+  if (engine.forbidden_leftover_min != 0 || engine.forbidden_leftover_max != 0) return false;
+  for (int32_t i = 1; i < P.count; ++i)
+    if (P[i].group != P[0].group) return false;
+  return AllSquareCut(P);
+}
+
+// Work units (basis updates, pricing cells) per effort level: about a tenth
+// of a second of search each.
+constexpr double kWorkPerEffort = 2e7;
+
+}  // namespace
+
+void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, const stock1d_array& K) {
+  if (!engine.improve || engine.idle) return;
+  if (engine.objective != 0 && engine.objective != 1) return;
+  Raise(engine.OnNewStrategy);
+  if (engine.idle) return;
+  const int64_t start = MillisecondClock();
+  bool improved = false;
+  CuttingJob job;
+  if (SearchApplies(engine, P) && BuildCuttingJob(engine, P, K, job) &&
+      static_cast<int64_t>(plan.placed_length) == job.total_length) {
+    DivingLimits limits;
+    limits.work_budget = kWorkPerEffort * engine.effort_level;
+    limits.max_discrepancies = engine.effort_level >= 100 ? 3 : engine.effort_level >= 20 ? 2 : 1;
+    if (engine.time_limit > 0.0)
+      limits.deadline_ms = engine.run_start_ms + static_cast<int64_t>(std::ceil(engine.time_limit * 1000.0));
+    const DivingOutcome outcome = DiveForBetterPlan(engine, job, P, K, limits, plan);
+    improved = outcome.improved;
+    if (outcome.out_of_time) engine.time_limit_reached = true;
+  }
+  improved = MoveToShorterStock(engine, plan, K) || improved;
+  RecordStrategyStats(engine, kImprovementSearch, plan, start);
+  if (improved) engine.best_strategy = kImprovementSearch;
+}
+
+}  // namespace segra

@@ -1,0 +1,23 @@
+#pragma once
+// The improvement search: after the strategies, column generation on the
+// merged demand and diving over the master LP look for a plan that meets the
+// LP bound, starting from the strategies' best plan. It runs only when the
+// engine's `improve` switch is on; with it off the run is the described one.
+//
+// It stays off under the most-value objective and in the stock-length search,
+// and leaves a plan that does not cut every piece as it is.
+
+#include "records.h"
+#include "solution.h"
+
+namespace segra {
+
+class TSegra;
+
+// Improves `plan`, the strategies' best plan for the pieces P on the stock
+// ordering K (one stock group), in place: raises OnNewStrategy, records its
+// statistics under kImprovementSearch, sets best_strategy when it found a
+// better plan and time_limit_reached when the time limit cut it.
+void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, const stock1d_array& K);
+
+}  // namespace segra

@@ -1,0 +1,34 @@
+#pragma once
+// Turns the search's patterns into a plan: real stock bars and real pieces,
+// laid out and booked as every bar builder books them.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "improve/cutting_job.h"
+#include "improve/pattern_pool.h"
+#include "records.h"
+#include "solution.h"
+
+namespace segra {
+
+class TSegra;
+
+// A pattern fixed by the search and how many bars are cut with it.
+struct FixedPattern {
+  int32_t pattern = 0;  // pool number
+  int32_t copies = 0;
+};
+
+// Builds `plan` (counts set, Reset here) from `fixed`, in order. Each bar is
+// cut from the stock kind that holds its pieces and is cheapest under the
+// objective, the shortest of equally cheap ones, taking that kind's records
+// in the ordering's order; pieces of a type are taken in P's order and laid
+// longest first. A bar no kind in supply can hold stays uncut, so its pieces
+// stay unplaced.
+void BuildPlan(const TSegra& engine, const CuttingJob& job, const PatternPool& pool,
+               const std::vector<FixedPattern>& fixed, const part1d_array& P, const stock1d_array& K,
+               SolutionSegra& plan);
+
+}  // namespace segra
