@@ -23,9 +23,11 @@ bool SearchApplies(const TSegra& engine, const part1d_array& P) {
   return AllSquareCut(P);
 }
 
-// Work units (basis updates, pricing cells) per effort level: about a tenth
-// of a second of search each.
-constexpr double kWorkPerEffort = 2e7;
+// Work units (basis updates, pricing cells; about 1e9 a second): a base that
+// lets the lowest effort dive a few hundred steps on a job of a few hundred
+// pieces, and more for every effort level.
+constexpr double kBaseWork = 5e8;
+constexpr double kWorkPerEffort = 5e7;
 
 }  // namespace
 
@@ -40,7 +42,7 @@ void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, con
   if (SearchApplies(engine, P) && BuildCuttingJob(engine, P, K, job) &&
       static_cast<int64_t>(plan.placed_length) == job.total_length) {
     DivingLimits limits;
-    limits.work_budget = kWorkPerEffort * engine.effort_level;
+    limits.work_budget = kBaseWork + kWorkPerEffort * engine.effort_level;
     limits.max_discrepancies = engine.effort_level >= 100 ? 3 : engine.effort_level >= 20 ? 2 : 1;
     if (engine.time_limit > 0.0)
       limits.deadline_ms = engine.run_start_ms + static_cast<int64_t>(std::ceil(engine.time_limit * 1000.0));
