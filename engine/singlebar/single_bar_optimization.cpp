@@ -16,10 +16,26 @@ static_assert(kPopulationSize == 8, "the population array holds eight individual
 TSingleBarOptimization::TSingleBarOptimization(TRandom* random)
     : random_(random ? random : &own_random_) {}
 
+double PieceSpan(const part1d& p, double profile_height, double tolerance) {
+  const double g1 = AcuteAngle(p.angle1);
+  const double g2 = AcuteAngle(p.angle2);
+  double span = 0.0;
+  if (!SameValue(g1, 90.0, tolerance)) span += profile_height / std::tan(DegToRad(g1));
+  if (!SameValue(g2, 90.0, tolerance)) span += profile_height / std::tan(DegToRad(g2));
+  return span;
+}
+
 void TSingleBarOptimization::SetPartCount(int32_t n) {
   if (!idle) return;
   if (n > 0) {
-    if (!parts.Allocate(n)) parts.Free();
+    // Fresh records in the memory of the last list when it is large enough:
+    // the heuristics load a list for every trial bar.
+    if (parts.items.capacity() >= static_cast<size_t>(n)) {
+      parts.items.assign(static_cast<size_t>(n), part1d{});
+      parts.count = n;
+    } else if (!parts.Allocate(n)) {
+      parts.Free();
+    }
   } else {
     parts.Free();
     pattern.clear();
@@ -42,12 +58,7 @@ void TSingleBarOptimization::SelectCandidates(int32_t bar_length, std::vector<pa
   double run = 0.0;
   for (int32_t i = 0; i < parts.count; ++i) {
     const part1d& p = parts[i];
-    const double g1 = AcuteAngle(p.angle1);
-    const double g2 = AcuteAngle(p.angle2);
-    // The most a piece can shrink by when both its ends nest into neighbours.
-    double span = 0.0;
-    if (!SameValue(g1, 90.0, tolerance)) span += h / std::tan(DegToRad(g1));
-    if (!SameValue(g2, 90.0, tolerance)) span += h / std::tan(DegToRad(g2));
+    const double span = PieceSpan(p, h, tolerance);
     if (i == 0 || !SamePart(p, parts[i - 1])) {
       run = p.length - span;
     } else {
@@ -114,14 +125,46 @@ int32_t TSingleBarOptimization::FillGreedy(part1d* candidates, int32_t n,
   return count;
 }
 
-int32_t TSingleBarOptimization::FillExact(part1d* candidates, int32_t n,
-                                          PartPlacement* placements) {
-  const int32_t bar = stock_length;
-  const int64_t saw = saw_width;
-  const size_t size = static_cast<size_t>(bar) + 1;
+namespace {
 
-  // Clear what the last run touched, then size the tables for this bar. The
-  // memory is kept for the next run unless this bar is much shorter.
+bool Skipped(const part1d& c) { return c.used || c.length < 1; }
+
+}  // namespace
+
+// Every candidate on the bar: the total they reach together is the only one
+// the subset sum could pick (any other is smaller), and its chain of owners is
+// the candidates from the last back to the first, since the whole prefix up
+// to candidate i can be reached only once i is counted. No table is needed.
+int32_t TSingleBarOptimization::PlaceAll(part1d* candidates, int32_t n, int64_t total,
+                                         PartPlacement* placements) {
+  const int64_t bar = stock_length;
+  const int64_t saw = saw_width;
+  value = 0.0;
+  int32_t count = 0;
+  int64_t s = 0;
+  for (int32_t i = n - 1; i >= 0; --i) {
+    part1d& c = candidates[i];
+    if (Skipped(c)) continue;
+    c.used = 1;
+    placements[count++] = PartPlacement{0, 0, 0, i};
+    value += c.value;
+    s += c.length;
+  }
+  waste = static_cast<double>(bar) - static_cast<double>(total) - static_cast<double>(saw);
+  if (waste < 0.0) {
+    waste = 0.0;
+    end_cut = static_cast<double>(bar - total);
+  } else {
+    end_cut = static_cast<double>(saw);
+  }
+  gross_remainder = static_cast<double>(bar - s);
+  return count;
+}
+
+// Sizes the tables for totals 0..last and clears what the last fill touched.
+// Their memory is kept for the next fill unless it is far larger than needed.
+void TSingleBarOptimization::PrepareTables(int32_t last) {
+  const size_t size = static_cast<size_t>(last) + 1;
   if (table_length >= 0) {
     for (int32_t q = 0; q < reached_count; ++q) {
       const size_t t = static_cast<size_t>(reached_list[static_cast<size_t>(q)]);
@@ -129,56 +172,95 @@ int32_t TSingleBarOptimization::FillExact(part1d* candidates, int32_t n,
       reachable[t] = 0;
     }
   }
-  if (table_length != bar) {
-    if (size < reachable.capacity() / 4) {
-      std::vector<uint8_t>().swap(reachable);
-      std::vector<int32_t>().swap(reached_by);
-      std::vector<int32_t>().swap(reached_list);
-    }
-    // Every entry kept is clear already; new entries start clear.
+  if (size < reachable.size() / 4) {
+    std::vector<uint8_t>().swap(reachable);
+    std::vector<int32_t>().swap(reached_by);
+    std::vector<int32_t>().swap(reached_list);
+  }
+  // Entries kept are clear already; new entries start clear.
+  if (reachable.size() < size) {
     reachable.resize(size, 0);
     reached_by.resize(size, -1);
     reached_list.resize(size, -1);
-    table_length = bar;
   }
+  table_length = last;
+}
 
+int32_t TSingleBarOptimization::FillExact(part1d* candidates, int32_t n,
+                                          PartPlacement* placements) {
+  const int32_t bar = stock_length;
+  const int64_t saw = saw_width;
+
+  // The most the candidates can reach together; no total lies beyond it.
+  int64_t reach = 0;
+  int32_t pieces = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (Skipped(candidates[i])) continue;
+    reach += candidates[i].length + (pieces > 0 ? saw : 0);
+    ++pieces;
+  }
+  const auto forbidden = [&](int64_t left) {
+    return forbidden_leftover_min < left && left < forbidden_leftover_max;
+  };
+  if (reach <= bar && !forbidden(bar - reach)) return PlaceAll(candidates, n, reach, placements);
+
+  PrepareTables(static_cast<int32_t>(std::min<int64_t>(bar, reach)));
   reached_list[0] = 0;
   reached_count = 1;
   reachable[0] = 1;
   int32_t top = 0;
   bool full = false;
 
-  for (int32_t i = 0; i < n && !full; ++i) {
-    const part1d& c = candidates[i];
-    if (c.used || c.length < 1) continue;
-    const int64_t len = c.length;
+  // Candidates in order, a run of equal lengths at a time. Copy j of a run
+  // extends exactly the totals reached before it; of those, the ones reached
+  // before copy j-1 were extended by copy j-1 already (their sums are claimed),
+  // so copy j need visit only the totals copy j-1 claimed. Each copy claims
+  // the same totals as a pass of its own would, so owners and pattern agree.
+  for (int32_t i = 0; i < n && !full;) {
+    if (Skipped(candidates[i])) {
+      ++i;
+      continue;
+    }
+    const int64_t len = candidates[i].length;
+    int32_t owner = i;
     const auto claim = [&](int32_t b) {
       const int64_t t = b == 0 ? len : b + len + saw;
       if (t > bar) return;
       const size_t ti = static_cast<size_t>(t);
       if (reached_by[ti] != -1) return;
       reachable[ti] = 1;
-      reached_by[ti] = i;
+      reached_by[ti] = owner;
       reached_list[static_cast<size_t>(reached_count++)] = static_cast<int32_t>(t);
       if (t > top) top = static_cast<int32_t>(t);
       if (t == bar) full = true;
     };
+    // First copy: every total reached so far, from the list or the range,
+    // whichever is shorter.
     const int32_t top0 = top;
-    const int32_t count0 = reached_count;
-    if (count0 < top0) {
-      for (int32_t q = count0 - 1; q >= 0 && !full; --q) claim(reached_list[static_cast<size_t>(q)]);
+    int32_t from = reached_count;
+    if (reached_count < top0) {
+      for (int32_t q = reached_count - 1; q >= 0 && !full; --q) claim(reached_list[static_cast<size_t>(q)]);
     } else {
       for (int32_t b = top0; b >= 0 && !full; --b) {
         if (reachable[static_cast<size_t>(b)]) claim(b);
       }
+    }
+    // Further copies: the totals the copy before claimed.
+    for (++i; i < n && !full; ++i) {
+      if (Skipped(candidates[i])) continue;
+      if (candidates[i].length != len) break;
+      owner = i;
+      const int32_t to = reached_count;
+      if (from == to) continue;  // nothing new to extend: the copy claims nothing
+      for (int32_t q = to - 1; q >= from && !full; --q) claim(reached_list[static_cast<size_t>(q)]);
+      from = to;
     }
   }
 
   int32_t chosen = 0;
   for (int32_t b = top; b >= 1; --b) {
     if (!reachable[static_cast<size_t>(b)]) continue;
-    const int64_t left = static_cast<int64_t>(bar) - b;
-    if (forbidden_leftover_min < left && left < forbidden_leftover_max) continue;
+    if (forbidden(static_cast<int64_t>(bar) - b)) continue;
     chosen = b;
     break;
   }
@@ -319,36 +401,11 @@ namespace {
 // Appends `bars` bars cut with rows 0.. of the pattern to the context's plan,
 // from the stock records following context.first_stock.
 void AppendBars(TSegra* engine, BarContext* c, int32_t bars, bool track) {
-  const TSingleBarOptimization& o = *engine->single_bar;
   SolutionSegra& plan = *c->plan;
-  const part1d_array& pieces = *c->parts;
-  const stock1d_array& stock = *c->stock;
-  const int32_t width = o.GetPatternPartCount();
-  bars = std::min(bars, stock.count - c->first_stock);
+  bars = std::min(bars, c->stock->count - c->first_stock);
   for (int32_t r = 0; r < bars; ++r) {
-    const stock1d& record = stock[c->first_stock + r];
     auto bar = std::make_unique<BarUtilization>();
-    bar->stock_length = o.stock_length;
-    bar->end_cut = o.end_cut;
-    bar->count = width;
-    bar->placements.assign(static_cast<size_t>(width), PartPlacement{});
-    double own_value = 0.0;
-    for (int32_t j = 0; j < width; ++j) {
-      PartPlacement p;
-      o.GetPlacement(j, r, p);
-      const part1d& piece = pieces[c->map[p.part]];
-      bar->placements[static_cast<size_t>(j)] = PartPlacement{p.mirrored, p.reversed, p.swapped, piece.index};
-      bar->parts_length += piece.length;
-      own_value += piece.value;
-    }
-    bar->stock_index = record.index;
-    bar->waste = o.GetWaste();
-    // Records of one length may differ in cost; each bar carries its own.
-    bar->cost = record.cost;
-    // A repetition matches the pattern's pieces by length and angles only, so
-    // its pieces may be worth other values: each repeated bar is worth its own.
-    bar->value = r == 0 ? o.GetValue() : own_value;
-    bar->gross_remainder = o.gross_remainder;
+    BuildBar(*engine->single_bar, *c, r, *bar);
     const double waste = bar->waste;
     plan.AddBar(std::move(bar));
     if (track) engine->trial_waste += waste;
@@ -356,6 +413,34 @@ void AppendBars(TSegra* engine, BarContext* c, int32_t bars, bool track) {
 }
 
 }  // namespace
+
+void BuildBar(const TSingleBarOptimization& o, const BarContext& c, int32_t r, BarUtilization& bar) {
+  const part1d_array& pieces = *c.parts;
+  const stock1d& record = (*c.stock)[c.first_stock + r];
+  const int32_t width = o.GetPatternPartCount();
+  bar.stock_length = o.stock_length;
+  bar.end_cut = o.end_cut;
+  bar.count = width;
+  bar.placements.assign(static_cast<size_t>(width), PartPlacement{});
+  bar.parts_length = 0;
+  double own_value = 0.0;
+  for (int32_t j = 0; j < width; ++j) {
+    PartPlacement p;
+    o.GetPlacement(j, r, p);
+    const part1d& piece = pieces[c.map[p.part]];
+    bar.placements[static_cast<size_t>(j)] = PartPlacement{p.mirrored, p.reversed, p.swapped, piece.index};
+    bar.parts_length += piece.length;
+    own_value += piece.value;
+  }
+  bar.stock_index = record.index;
+  bar.waste = o.GetWaste();
+  // Records of one length may differ in cost; each bar carries its own.
+  bar.cost = record.cost;
+  // A repetition matches the pattern's pieces by length and angles only, so
+  // its pieces may be worth other values: each repeated bar is worth its own.
+  bar.value = r == 0 ? o.GetValue() : own_value;
+  bar.gross_remainder = o.gross_remainder;
+}
 
 void AppendRepeatedBars(TSegra* engine, BarContext* context) {
   const int32_t free_records = context->stock->count - context->plan->bars.count();
@@ -371,8 +456,10 @@ void AppendSingleBar(TSegra* engine, BarContext* context) {
   if (engine->single_bar->GetPatternPartCount() > 0) AppendBars(engine, context, 1, false);
 }
 
-void CaptureTrialBar(TSegra* engine, BarContext*) {
+void CaptureTrialBar(TSegra* engine, BarContext* context) {
   const TSingleBarOptimization& o = *engine->single_bar;
+  if (context && context->trial_bar && o.GetPatternPartCount() > 0)
+    BuildBar(o, *context, 0, *context->trial_bar);
   engine->trial_part_count = o.GetPatternPartCount();
   engine->trial_waste = o.GetWaste();
   engine->trial_cost = o.stock_cost;

@@ -11,8 +11,8 @@
 //
 // Search method, by the pieces and the bar length L:
 //  - all pieces square-cut and L <= exact_fill_limit: exact subset sum over the
-//    lengths (FillExact); its tables grow with L, so a bar longer than
-//    kExactFillTableCap is filled greedily instead;
+//    lengths (FillExact); its tables grow with the totals the pieces can reach,
+//    and a bar longer than kExactFillTableCap is filled greedily instead;
 //  - all square-cut, longer bar: one greedy pass (FillGreedy);
 //  - any mitred piece: the genetic search over piece orders.
 
@@ -36,6 +36,7 @@ struct BarContext {
   const stock1d_array* stock = nullptr;   // the heuristic's stock ordering
   const int32_t* map = nullptr;           // optimiser piece position -> position in `parts`
   int32_t first_stock = 0;                // position in `stock` of the bar being filled
+  BarUtilization* trial_bar = nullptr;    // CaptureTrialBar builds the trial's bar here when set
 };
 
 // A callback of the optimiser; `engine` is the owning engine, `context` the
@@ -58,12 +59,14 @@ class TSingleBarOptimization {
   TSingleBarOptimization(const TSingleBarOptimization&) = delete;
   TSingleBarOptimization& operator=(const TSingleBarOptimization&) = delete;
 
-  // --- Exact-fill tables, kept between runs of the same bar length.
+  // --- Exact-fill tables over the totals 0..table_length, where table_length
+  // is the least of the bar length and what the candidates reach together;
+  // their memory is kept between runs.
   std::vector<uint8_t> reachable;    // 1 where a total is reachable
   std::vector<int32_t> reached_by;   // candidate that first reached each total, -1 none
   std::vector<int32_t> reached_list; // reached totals in the order reached
   int32_t reached_count = 0;         // entries of reached_list in use
-  int32_t table_length = -1;         // bar length the tables are sized for, -1 none
+  int32_t table_length = -1;         // last total of the last table fill, -1 none
 
   // --- Result (readable inside OnResult).
   int32_t repetitions = 0;         // bars that can be cut with the pattern
@@ -142,6 +145,8 @@ class TSingleBarOptimization {
   // Subset sum over the lengths with a saw cut before every piece but the
   // first: the fullest total whose leftover is allowed. The first candidate to
   // reach a total owns it; the pattern lists the last piece reached first.
+  // Runs of equal lengths cost one pass over the totals, not one per piece;
+  // when every candidate fits together no table is touched.
   int32_t FillExact(part1d* candidates, int32_t n, PartPlacement* placements);
   // The further bars that the pieces left over can repeat the pattern on.
   void FindRepetitions();
@@ -149,6 +154,10 @@ class TSingleBarOptimization {
   TRandom& random() { return *random_; }
 
  private:
+  // FillExact's case of every candidate fitting: all of them, last first.
+  int32_t PlaceAll(part1d* candidates, int32_t n, int64_t total, PartPlacement* placements);
+  void PrepareTables(int32_t last);
+
   TRandom own_random_;
   TRandom* random_;
   // Run's working lists, kept to reuse their memory.
@@ -156,6 +165,14 @@ class TSingleBarOptimization {
   std::vector<int32_t> map_;
   std::vector<PartPlacement> found_;
 };
+
+// The most a piece can shrink by when both its ends nest into neighbours:
+// profile height over the tangent of each angled end.
+double PieceSpan(const part1d& p, double profile_height, double tolerance);
+
+// Bar r of the result (row r of the pattern) as AppendRepeatedBars appends it,
+// cut from context.stock[first_stock + r]; callable only inside OnResult.
+void BuildBar(const TSingleBarOptimization& o, const BarContext& c, int32_t r, BarUtilization& bar);
 
 // --- Generation callbacks.
 // Counts generations without a new best in engine.stagnant_generations and
@@ -173,7 +190,8 @@ void AppendRepeatedBarsTracked(TSegra* engine, BarContext* context);
 // One bar from the pattern, when it holds a piece.
 void AppendSingleBar(TSegra* engine, BarContext* context);
 // Stores the pattern's piece count, waste, stock cost and value in the
-// engine's trial_* fields; appends nothing.
+// engine's trial_* fields; appends nothing, but builds the bar in
+// context.trial_bar when that is set.
 void CaptureTrialBar(TSegra* engine, BarContext* context);
 
 }  // namespace segra
