@@ -283,7 +283,17 @@ void FillSingleLengthQuick(TSegra& engine, SolutionSegra& plan, const stock1d_ar
 void FillBestLength(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
                     const stock1d_array& K, int32_t exact_fill_limit) {
   BarFiller filler(engine, plan, P, K);
-  std::vector<int32_t> used(static_cast<size_t>(K.count > 0 ? K.count : 0), -1);
+  // K as runs of consecutive records of equal length. A cut record is always
+  // the first free one of its run, so the free records of a run are the ones
+  // from `free` on.
+  struct StockRun {
+    int32_t length, free, end;
+  };
+  std::vector<StockRun> stock_runs;
+  for (int32_t j = 0; j < K.count; ++j) {
+    if (j == 0 || K[j].length != K[j - 1].length) stock_runs.push_back({K[j].length, j, j});
+    stock_runs.back().end = j + 1;
+  }
   // The winning trial's bar is kept (a repeat with the same candidates, seed
   // and limit would cut the same bar); two buffers trade places.
   auto trial = std::make_unique<BarUtilization>();
@@ -291,15 +301,18 @@ void FillBestLength(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
   filler.context.trial_bar = trial.get();
   while (filler.BarCount() < K.count) {
     int32_t best = -1;
-    int32_t last = -1;
+    StockRun* best_run = nullptr;
+    int32_t last_length = -1;
     double best_waste = 2147483647.0;
     if (engine.idle) break;
-    // A trial of the first free record of each run of equal length.
-    for (int32_t j = 0; j < K.count; ++j) {
-      if (used[static_cast<size_t>(j)] != -1) continue;
-      if (last != -1 && K[j].length == K[last].length) continue;
+    // A trial of the first free record of each run of equal length among the
+    // free records (runs of K whose records are all cut join their neighbours).
+    for (StockRun& run : stock_runs) {
+      if (run.free == run.end) continue;
+      if (last_length != -1 && run.length == last_length) continue;
       if (engine.idle) break;
-      last = j;
+      last_length = run.length;
+      const int32_t j = run.free;
       filler.context.first_stock = j;
       engine.single_bar->SetExactFillLimit(exact_fill_limit);
       if (!filler.Prepare(K[j], StagnationProgress, CaptureTrialBar, false)) break;
@@ -308,6 +321,7 @@ void FillBestLength(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
           engine.trial_part_count > 0) {
         best_waste = engine.trial_waste;
         best = j;
+        best_run = &run;
         std::swap(trial, kept);
         filler.context.trial_bar = trial.get();
         // Waste is never negative: no later trial can beat none (ties keep
@@ -320,7 +334,7 @@ void FillBestLength(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
     plan.AddBar(std::move(kept));
     kept = std::make_unique<BarUtilization>();
     filler.AssignLastBar(best);
-    used[static_cast<size_t>(best)] = filler.BarCount() - 1;
+    ++best_run->free;
   }
   plan.RecomputeUsedTotals();
 }

@@ -66,16 +66,51 @@ void Place(SolutionSegra& plan, BarUtilization& bar, const part1d& p, int32_t w)
   bar.count += 1;
 }
 
+// The bars' room for one more piece in a tree of maxima (room -1 for a bar
+// holding the most pieces allowed), so that the first bar a piece fits on is
+// found by one descent instead of a scan of every bar.
+class RoomTree {
+ public:
+  RoomTree(const OpenBars& bars, int32_t max_parts) : max_parts_(max_parts) {
+    while (leaves_ < bars.size()) leaves_ *= 2;
+    room_.assign(2 * leaves_, -1.0);
+    for (size_t b = 0; b < bars.size(); ++b) room_[leaves_ + b] = Room(*bars[b]);
+    for (size_t k = leaves_ - 1; k >= 1; --k) room_[k] = std::max(room_[2 * k], room_[2 * k + 1]);
+  }
+
+  // The first bar whose room is at least `length`, -1 when none.
+  int32_t First(double length) const {
+    if (room_[1] < length) return -1;
+    size_t k = 1;
+    while (k < leaves_) k = room_[2 * k] >= length ? 2 * k : 2 * k + 1;
+    return static_cast<int32_t>(k - leaves_);
+  }
+
+  void Update(size_t b, const BarUtilization& bar) {
+    size_t k = leaves_ + b;
+    room_[k] = Room(bar);
+    for (k /= 2; k >= 1; k /= 2) room_[k] = std::max(room_[2 * k], room_[2 * k + 1]);
+  }
+
+ private:
+  double Room(const BarUtilization& bar) const {
+    return max_parts_ == 0 || bar.count < max_parts_ ? bar.waste : -1.0;
+  }
+  int32_t max_parts_;
+  size_t leaves_ = 1;
+  std::vector<double> room_;
+};
+
 void PlaceFirstFit(SolutionSegra& plan, OpenBars& bars, const part1d_array& P, int32_t max_parts,
                    int32_t w) {
+  RoomTree tree(bars, max_parts);
   for (int32_t i = 0; i < P.count; ++i) {
     const part1d& p = P[i];
-    for (auto& bar : bars) {
-      if (Fits(*bar, p.length, max_parts)) {
-        Place(plan, *bar, p, w);
-        break;
-      }
-    }
+    if (p.length < 1) continue;  // never fits (Fits)
+    const int32_t b = tree.First(p.length);
+    if (b < 0) continue;
+    Place(plan, *bars[static_cast<size_t>(b)], p, w);
+    tree.Update(static_cast<size_t>(b), *bars[static_cast<size_t>(b)]);
   }
 }
 
