@@ -1,6 +1,8 @@
 #include "singlebar/fill_in_order.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "angles.h"
 #include "compare.h"
@@ -98,7 +100,46 @@ double Overlap(double m, double h, double tolerance) {
   return SameValue(m, 90.0, tolerance) ? 0.0 : h / std::tan(DegToRad(m));
 }
 
+// A fill meets the same few angles over and over: the last values of a
+// function of one angle, so that a repeat costs a comparison, not a tangent or
+// a cosine. The same argument gives the same bits, so results are unchanged.
+template <class F>
+class AngleMemo {
+ public:
+  explicit AngleMemo(F f) : f_(f) {}
+  double operator()(double a) {
+    for (int i = 0; i < used_; ++i)
+      if (key_[i] == a) return value_[i];
+    const double v = f_(a);
+    const int slot = used_ < kSlots ? used_++ : next_;
+    if (used_ == kSlots) next_ = (slot + 1) % kSlots;
+    key_[slot] = a;
+    value_[slot] = v;
+    return v;
+  }
+
+ private:
+  static constexpr int kSlots = 6;
+  F f_;
+  double key_[kSlots] = {};
+  double value_[kSlots] = {};
+  int used_ = 0;
+  int next_ = 0;
+};
+
 }  // namespace
+
+double LeastConsumption(const part1d* candidates, int32_t n, int32_t profile_height) {
+  double least = std::numeric_limits<double>::infinity();
+  const double h = profile_height;
+  for (int32_t i = 0; i < n; ++i) {
+    const double g = std::min(AcuteAngle(candidates[i].angle1), AcuteAngle(candidates[i].angle2));
+    // The overlap at either end is h / tan of an angle no smaller than g.
+    const double overlap = g >= 90.0 ? 0.0 : h / std::tan(DegToRad(g));
+    least = std::min(least, candidates[i].length - overlap);
+  }
+  return least;
+}
 
 double TrailingAngle(uint8_t mirrored, uint8_t reversed, uint8_t swapped, const part1d& piece) {
   double a1 = piece.angle1;
@@ -125,7 +166,8 @@ void BarLeftover(int32_t bar_length, int32_t saw_width, const Chromosome1D& chro
 int32_t FillInOrder(const TSingleBarOptimization& optimiser, int32_t n, const part1d* candidates,
                     Chromosome1D& chromosome, PartPlacement* placements,
                     int32_t max_parts_per_bar, double joint_allowance, int32_t saw_width,
-                    int32_t bar_length, int32_t profile_height, double tolerance) {
+                    int32_t bar_length, int32_t profile_height, double tolerance,
+                    double least_consumption) {
   const Variant variant = SelectVariant(optimiser);
   const bool free_turning = FreeTurning(variant);
   const double bar = bar_length;
@@ -136,10 +178,16 @@ int32_t FillInOrder(const TSingleBarOptimization& optimiser, int32_t n, const pa
   int32_t parts_length = 0;
   int32_t count = 0;
   double l = 90.0;  // trailing angle of the previous piece
+  auto overlap_of = AngleMemo([&](double m) { return Overlap(m, h, tolerance); });
+  // The slanted saw cut after a trailing cut of acute angle t.
+  auto saw_cut_of = AngleMemo([&](double t) { return saw / std::cos(DegToRad(90.0 - t)); });
 
   for (int32_t i = 0; i < n; ++i) {
     const int32_t d = chromosome.order[static_cast<size_t>(i)];
     if (d == -1) break;
+    // No piece consumes less than least_consumption, so once the room left is
+    // clearly below that none can be placed (the margin of 1 dwarfs rounding).
+    if (count > 0 && bar - used < least_consumption - 1.0) break;
     const part1d& piece = candidates[d];
     const double len = piece.length;
     const double g = AcuteAngle(piece.angle1);
@@ -160,20 +208,16 @@ int32_t FillInOrder(const TSingleBarOptimization& optimiser, int32_t n, const pa
       Flags f2{0, 0, 0};
       if (free_turning) {
         const double t = AcuteAngle(l);
-        const double saw_cut = saw / std::cos(DegToRad(90.0 - t));
+        const double saw_cut = saw_cut_of(t);
         const auto attempt = [&](double x) {
           const double allowance =
               (SameValue(x, t, tolerance) || SameValue(x, 90.0 - t, tolerance)) ? 0.0
                                                                                  : joint_allowance;
-          const double overlap = Overlap(x > t ? x : t, h, tolerance);
+          const double overlap = overlap_of(x > t ? x : t);
           return Try(used, saw_cut, len, overlap, allowance, bar);
         };
         t1 = attempt(g);
-        f1 = TurnFlags(variant, false, Across(l, piece.angle1));
-        if (variant != Variant::kM && !SameValue(k, g, tolerance)) {
-          t2 = attempt(k);
-          f2 = TurnFlags(variant, true, Across(l, piece.angle2));
-        }
+        if (variant != Variant::kM && !SameValue(k, g, tolerance)) t2 = attempt(k);
       } else {
         const double acute_l = AcuteAngle(l);
         const auto attempt = [&](double j) {
@@ -182,8 +226,8 @@ int32_t FillInOrder(const TSingleBarOptimization& optimiser, int32_t n, const pa
           double saw_cut = saw;
           if (Across(l, j)) {
             const double acute_j = AcuteAngle(j);
-            overlap = Overlap(acute_j > acute_l ? acute_j : acute_l, h, tolerance);
-            saw_cut = saw / std::cos(DegToRad(90.0 - acute_l));
+            overlap = overlap_of(acute_j > acute_l ? acute_j : acute_l);
+            saw_cut = saw_cut_of(acute_l);
           }
           return Try(used, saw_cut, len, overlap, allowance, bar);
         };
@@ -214,6 +258,10 @@ int32_t FillInOrder(const TSingleBarOptimization& optimiser, int32_t n, const pa
       if (take == 0) continue;
       chosen = take == 1 ? t1 : t2;
       flags = take == 1 ? f1 : f2;
+      if (free_turning) {
+        flags = take == 1 ? TurnFlags(variant, false, Across(l, piece.angle1))
+                          : TurnFlags(variant, true, Across(l, piece.angle2));
+      }
     }
 
     PartPlacement& p = placements[count];

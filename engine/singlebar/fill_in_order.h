@@ -48,9 +48,17 @@ void BarLeftover(int32_t bar_length, int32_t saw_width, const Chromosome1D& chro
 // needs room for n entries, sets the chromosome's parts_length, net_length and
 // used_length, and returns the number of placements written. Every tolerance
 // comparison uses `tolerance` (0 = relative, see SameValue).
+// `least_consumption`, when given, is a lower bound on the bar length any
+// candidate can consume (LeastConsumption): the fill stops once less is left.
 int32_t FillInOrder(const TSingleBarOptimization& optimiser, int32_t n, const part1d* candidates,
                     Chromosome1D& chromosome, PartPlacement* placements,
                     int32_t max_parts_per_bar, double joint_allowance, int32_t saw_width,
-                    int32_t bar_length, int32_t profile_height, double tolerance);
+                    int32_t bar_length, int32_t profile_height, double tolerance,
+                    double least_consumption = -1e300);
+
+// The least bar length one of the n candidates can consume in a fill: its
+// length less the most its ends can overlap with neighbours (saw cuts and
+// allowances only add to it).
+double LeastConsumption(const part1d* candidates, int32_t n, int32_t profile_height);
 
 }  // namespace segra

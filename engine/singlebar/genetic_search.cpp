@@ -81,9 +81,10 @@ void GeneticSearch(TSingleBarOptimization& o, part1d* candidates, int32_t n,
   Prepare(best, n);
   best.used_length = bar;
 
+  const double least = LeastConsumption(candidates, n, o.profile_height);
   const auto fill = [&](Chromosome1D& c) {
     return FillInOrder(o, n, candidates, c, o.work_placements.data(), o.max_parts_per_bar,
-                       o.joint_allowance, o.saw_width, bar, o.profile_height, o.tolerance);
+                       o.joint_allowance, o.saw_width, bar, o.profile_height, o.tolerance, least);
   };
   double room = 0.0;  // bar length left behind the best's last piece
   const auto take = [&](const Chromosome1D& c, int32_t laid) {
