@@ -195,6 +195,7 @@ struct SolveContext {
   TSegra* engine = nullptr;
   Plan plan;
   const ProgressCallback* progress = nullptr;
+  const StopRequest* stop = nullptr;
   ProgressEvent event;
   std::chrono::steady_clock::time_point start;
   double seen_seconds[kStrategySlots];
@@ -205,7 +206,9 @@ void Report(SolveContext& c, ProgressEvent::Kind kind) {
   c.event.kind = kind;
   c.event.elapsed_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - c.start).count();
-  (*c.progress)(c.event);
+  if (*c.progress) (*c.progress)(c.event);
+  // The engine's strategies end at their next idle test, keeping the best plan.
+  if (*c.stop && !c.engine->idle && (*c.stop)()) c.engine->idle = true;
 }
 
 void OnStrategy(void* data) {
@@ -444,17 +447,18 @@ std::string DescribeBound(const Plan& plan) {
   return s + "at most " + gap + " (" + Fixed(b.gap_percent, 1) + " %) from the best possible";
 }
 
-Plan Solve(const Problem& problem, const ProgressCallback& progress) {
+Plan Solve(const Problem& problem, const ProgressCallback& progress, const StopRequest& stop) {
   TSegra engine;
   LoadProblem(engine, problem);
   SolveContext c;
   c.problem = &problem;
   c.engine = &engine;
   c.progress = &progress;
+  c.stop = &stop;
   c.start = std::chrono::steady_clock::now();
   for (int k = 0; k < kStrategySlots; ++k) c.seen_seconds[k] = -1.0;
   engine.OnFinish = {&OnFinished, &c};
-  if (progress) {
+  if (progress || stop) {
     engine.OnNewStrategy = {&OnStrategy, &c};
     engine.OnNewBar = {&OnBar, &c};
   }

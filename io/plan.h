@@ -241,10 +241,13 @@ struct ProgressEvent {
   double elapsed_seconds = 0.0;
 };
 using ProgressCallback = std::function<void(const ProgressEvent&)>;
+// Asked after every progress event; returning true ends the run at the
+// engine's next check with the best plan found so far.
+using StopRequest = std::function<bool()>;
 
 // Loads, runs and reads back. The problem must have passed ValidateProblem.
-// `progress` may be empty.
-Plan Solve(const Problem& problem, const ProgressCallback& progress = {});
+// `progress` and `stop` may be empty.
+Plan Solve(const Problem& problem, const ProgressCallback& progress = {}, const StopRequest& stop = {});
 
 // Name of a strategy number, e.g. "first fit, shortest stock first";
 // "strategy N" if unknown.

@@ -1,0 +1,278 @@
+// segra._segra: the job reader, the run and the plan writers of segra_io for
+// Python. The package segra (segra/__init__.py) turns Python lists into the
+// job JSON read here, so every check and message is the job reader's.
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "check.h"
+#include "formats.h"
+#include "output_files.h"
+#include "plan.h"
+#include "run.h"
+
+namespace py = pybind11;
+using namespace segra::io;
+
+namespace segra::python {
+
+namespace {
+
+// A job read and validated; shared with the plans solved from it, which need
+// its lists to name stock lines and to be checked.
+struct Job {
+  std::shared_ptr<const Problem> problem;
+};
+
+struct PlanHandle {
+  std::shared_ptr<const Problem> problem;
+  Plan plan;
+};
+
+// A whole engine length in the user's unit: an int without decimals, a float with.
+py::object UserLength(int64_t engine_units, int decimals) {
+  if (decimals == 0) return py::int_(engine_units);
+  return py::float_(static_cast<double>(engine_units) / std::pow(10.0, decimals));
+}
+
+double UserReal(double engine_units, int decimals) { return engine_units / std::pow(10.0, decimals); }
+
+// Messages name the list entry as Python counts it ("pieces[2].quantity"):
+// the job text was written by the package, so its file lines mean nothing to
+// the caller. Checks of the whole problem give the entry as its 1-based line.
+std::string DescribeForPython(const InputError& e) {
+  std::string where = e.field;
+  if ((e.file == "pieces" || e.file == "stock") && e.line > 0)
+    where = e.file + "[" + std::to_string(e.line - 1) + "]" + (e.field.empty() ? "" : "." + e.field);
+  else if (e.file == "pieces" || e.file == "stock")
+    where = e.field.empty() ? e.file : e.file + "." + e.field;
+  else if (e.file == "settings" && !e.field.empty())
+    where = "settings." + e.field;
+  return where.empty() ? e.message : where + ": " + e.message;
+}
+
+Job Validated(Problem problem, bool from_python) {
+  InputError error;
+  if (!ValidateProblem(problem, error))
+    throw py::value_error(from_python ? DescribeForPython(error) : error.Describe());
+  return Job{std::make_shared<const Problem>(std::move(problem))};
+}
+
+// The job text built by the package from Python values.
+Job ReadJobText(const std::string& text) {
+  std::istringstream in(text);
+  Problem problem;
+  InputError error;
+  if (!ReadProblemJson(in, "", problem, error)) {
+    error.line = 0;  // a line of text the caller never saw
+    throw py::value_error(DescribeForPython(error));
+  }
+  problem.pieces_file = "pieces";
+  problem.stock_file = "stock";
+  problem.settings_file = "settings";
+  for (size_t k = 0; k < problem.pieces.size(); ++k) problem.pieces[k].line = static_cast<int>(k + 1);
+  for (size_t k = 0; k < problem.stock.size(); ++k) problem.stock[k].line = static_cast<int>(k + 1);
+  return Validated(std::move(problem), true);
+}
+
+// A job file, with messages as the tool gives them (file, line, field).
+Job ReadJobFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw py::value_error(path + ": cannot be read");
+  Problem problem;
+  InputError error;
+  if (!ReadProblemJson(in, path, problem, error)) throw py::value_error(error.Describe());
+  return Validated(std::move(problem), false);
+}
+
+std::string WriteJob(const Job& job) {
+  std::ostringstream out;
+  WriteProblemJson(out, *job.problem);
+  return out.str();
+}
+
+PlanHandle SolveJob(const Job& job, const py::object& progress) {
+  if (!progress.is_none() && !PyCallable_Check(progress.ptr()))
+    throw py::type_error("progress must be callable or None");
+  return PlanHandle{job.problem, SolveFromPython(*job.problem, progress)};
+}
+
+py::dict PieceDict(const PlacedPiece& p, int d) {
+  py::dict out;
+  out["label"] = p.label;
+  out["length"] = UserLength(p.length, d);
+  out["angle1"] = p.angle1;
+  out["angle2"] = p.angle2;
+  out["position"] = UserReal(p.position, d);
+  out["mirrored"] = p.mirrored;
+  out["reversed"] = p.reversed;
+  out["swapped"] = p.swapped;
+  out["line"] = p.spec + 1;
+  return out;
+}
+
+// One entry per kind of identical bars, as the text report prints them.
+py::list Bars(const PlanHandle& h) {
+  const Plan& plan = h.plan;
+  const int d = plan.decimals;
+  py::list out;
+  for (const std::vector<int>& group : GroupIdenticalBars(plan)) {
+    const PlanBar& bar = plan.bars[static_cast<size_t>(group.front())];
+    py::list pieces;
+    for (const PlacedPiece& p : bar.pieces) pieces.append(PieceDict(p, d));
+    py::list numbers;
+    for (int b : group) numbers.append(b + 1);
+    py::dict entry;
+    entry["stock_length"] = UserLength(bar.stock_length, d);
+    entry["stock_label"] = bar.stock_label;
+    entry["stock_group"] = bar.stock_group;
+    entry["cost"] = bar.cost;
+    entry["count"] = group.size();
+    entry["numbers"] = numbers;
+    entry["pieces"] = pieces;
+    entry["waste"] = UserReal(bar.waste, d);
+    entry["offcut"] = bar.reusable;
+    out.append(entry);
+  }
+  return out;
+}
+
+py::list Unplaced(const PlanHandle& h) {
+  const int d = h.plan.decimals;
+  py::list out;
+  for (const UnplacedPiece& u : h.plan.unplaced) {
+    py::dict entry;
+    entry["label"] = u.label;
+    entry["length"] = UserLength(u.length, d);
+    entry["angle1"] = u.angle1;
+    entry["angle2"] = u.angle2;
+    entry["line"] = u.spec + 1;
+    out.append(entry);
+  }
+  return out;
+}
+
+// Bars used per stock line of the job, in the order of the stock list.
+py::list Purchase(const PlanHandle& h) {
+  const Plan& plan = h.plan;
+  const int d = plan.decimals;
+  std::map<std::tuple<int32_t, int32_t, std::string, int32_t>, std::pair<int64_t, double>> used;
+  std::vector<std::tuple<int32_t, int32_t, std::string, int32_t>> order;
+  for (const PlanBar& bar : plan.bars) {
+    const auto key = std::make_tuple(bar.spec, bar.stock_length, bar.stock_label, bar.stock_group);
+    auto [it, fresh] = used.emplace(key, std::make_pair(int64_t{0}, 0.0));
+    if (fresh) order.push_back(key);
+    it->second.first += 1;
+    it->second.second += bar.cost;
+  }
+  std::sort(order.begin(), order.end());
+  py::list out;
+  for (const auto& key : order) {
+    const auto& [spec, length, label, group] = key;
+    py::dict entry;
+    entry["line"] = spec + 1;
+    entry["stock_length"] = UserLength(length, d);
+    entry["stock_label"] = label;
+    entry["stock_group"] = group;
+    entry["bars"] = used[key].first;
+    entry["in_stock"] = spec >= 0 ? py::object(py::int_(h.problem->stock[static_cast<size_t>(spec)].quantity))
+                                  : py::none();
+    entry["cost"] = used[key].second;
+    out.append(entry);
+  }
+  return out;
+}
+
+py::object LowerBound(const Plan& plan) {
+  const PlanBound& b = plan.lower_bound;
+  switch (b.kind) {
+    case BoundKind::kNone: return py::none();
+    case BoundKind::kBars: return py::int_(static_cast<int64_t>(std::llround(b.value)));
+    case BoundKind::kStockLength: return py::float_(UserReal(b.value, plan.decimals));
+    case BoundKind::kStockCost: return py::float_(b.value);
+  }
+  return py::none();
+}
+
+py::object BoundKindName(const Plan& plan) {
+  switch (plan.lower_bound.kind) {
+    case BoundKind::kNone: return py::none();
+    case BoundKind::kBars: return py::str("bars");
+    case BoundKind::kStockLength: return py::str("stock_length");
+    case BoundKind::kStockCost: return py::str("cost");
+  }
+  return py::none();
+}
+
+template <class Writer>
+std::string Written(const Plan& plan, Writer write) {
+  std::ostringstream out;
+  write(out, plan);
+  return out.str();
+}
+
+template <class Writer>
+void WriteFile(const Plan& plan, const std::string& path, Writer write) {
+  std::string why;
+  if (!WriteOutputFiles({{path, Written(plan, write)}}, why)) throw py::value_error(why);
+}
+
+}  // namespace
+
+}  // namespace segra::python
+
+PYBIND11_MODULE(_segra, m) {
+  using namespace segra::python;
+  m.doc() = "The compiled part of segra: job reader, run and plan writers. Use the package segra.";
+
+  py::class_<Job>(m, "_Job", "A job read and validated by the job reader.")
+      .def_property_readonly(
+          "name", [](const Job& j) { return j.problem->name; }, "The job's name.")
+      .def("to_json", &WriteJob, "The job as job JSON, every setting written out.");
+
+  py::class_<PlanHandle>(m, "_Plan", "A plan as segra_io reads it back from the engine.")
+      .def_property_readonly("name", [](const PlanHandle& h) { return h.plan.name; })
+      .def_property_readonly("bars", &Bars)
+      .def_property_readonly("unplaced", &Unplaced)
+      .def_property_readonly("purchase", &Purchase)
+      .def_property_readonly("lower_bound", [](const PlanHandle& h) { return LowerBound(h.plan); })
+      .def_property_readonly("lower_bound_kind", [](const PlanHandle& h) { return BoundKindName(h.plan); })
+      .def_property_readonly("proven_optimal",
+                             [](const PlanHandle& h) {
+                               const PlanBound& b = h.plan.lower_bound;
+                               return b.kind != BoundKind::kNone && b.gap == 0.0;
+                             })
+      .def_property_readonly("bound_text", [](const PlanHandle& h) { return DescribeBound(h.plan); })
+      .def_property_readonly("bar_count", [](const PlanHandle& h) { return h.plan.bars.size(); })
+      .def_property_readonly("pieces_placed", [](const PlanHandle& h) { return h.plan.pieces_placed; })
+      .def_property_readonly("stock_used",
+                             [](const PlanHandle& h) { return UserLength(h.plan.stock_used, h.plan.decimals); })
+      .def_property_readonly("total_waste",
+                             [](const PlanHandle& h) { return UserReal(h.plan.total_waste, h.plan.decimals); })
+      .def_property_readonly("waste_percent", [](const PlanHandle& h) { return h.plan.waste_percent; })
+      .def_property_readonly("total_cost", [](const PlanHandle& h) { return h.plan.total_cost; })
+      .def_property_readonly("strategy", [](const PlanHandle& h) { return h.plan.best_strategy_name; })
+      .def("to_json", [](const PlanHandle& h) { return Written(h.plan, WritePlanJson); })
+      .def("report", [](const PlanHandle& h) { return Written(h.plan, WriteTextReport); })
+      .def("check", [](const PlanHandle& h) { return CheckPlan(*h.problem, h.plan); })
+      .def("write_json", [](const PlanHandle& h, const std::string& path) { WriteFile(h.plan, path, WritePlanJson); })
+      .def("write_csv", [](const PlanHandle& h, const std::string& path) { WriteFile(h.plan, path, WritePlanCsv); })
+      .def("write_svg", [](const PlanHandle& h, const std::string& path) { WriteFile(h.plan, path, WritePlanSvg); });
+
+  m.def("read_job_text", &ReadJobText, py::arg("text"),
+        "Reads job JSON built from Python values; ValueError names the entry and field.");
+  m.def("read_job_file", &ReadJobFile, py::arg("path"),
+        "Reads a job file; ValueError names the file, line and field as the tool does.");
+  m.def("solve", &SolveJob, py::arg("job"), py::arg("progress") = py::none(),
+        "Solves a job with the interpreter's lock released; see segra.solve for progress.");
+}

@@ -1,0 +1,20 @@
+#pragma once
+// A solve called from Python: the engine runs with the interpreter's lock
+// released, and the caller's progress function is called back under the lock.
+
+#include <pybind11/pybind11.h>
+
+#include "plan.h"
+
+namespace segra::python {
+
+// Solves `problem` (validated) and returns its plan. `progress` is None or a
+// callable taking a dict; returning False or raising KeyboardInterrupt (also
+// Ctrl-C while the engine runs) ends the run with the best plan so far. Any
+// other exception it raises ends the run and is raised again here.
+io::Plan SolveFromPython(const io::Problem& problem, const pybind11::object& progress);
+
+// The dict a progress function receives.
+pybind11::dict ProgressDict(const io::ProgressEvent& event);
+
+}  // namespace segra::python
