@@ -8,7 +8,8 @@ ASAN_BUILD=${SEGRA_ASAN_BUILD_DIR:-$ROOT/build-asan}
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 PACKAGES=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-          nlohmann-json3-dev libcli11-dev libfmt-dev fonts-dejavu-core ccache)
+          nlohmann-json3-dev libcli11-dev libfmt-dev fonts-dejavu-core ccache
+          pybind11-dev python3-dev python3-pytest)
 DEMO_PACKAGES=(xvfb xauth)
 # libFuzzer comes with clang and its runtime library; only ./do fuzz needs them.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
@@ -73,6 +74,12 @@ case "$cmd" in
     else
       echo "segra: the engine builds; no command-line tool exists yet, so nothing runs."
     fi ;;
+  python)
+    # The module and its wheel under build/python; nothing is installed system-wide.
+    install_packages "${PACKAGES[@]}"
+    configure "$BUILD"
+    cmake --build "$BUILD" -j "$JOBS" --target segra_python segra_wheel
+    echo "try it: PYTHONPATH=$BUILD/python python3 -c 'import segra; help(segra.solve)'" ;;
   demo)
     install_packages "${PACKAGES[@]}"
     configure "$BUILD"
@@ -93,7 +100,11 @@ case "$cmd" in
     # lie and takes its options from the command line (e.g. --limit 5).
     export SEGRA_SHARED_DIR=${SEGRA_SHARED_DIR:-$ROOT/../shared}
     if [ -x "$BUILD/bench/scale" ]; then "$BUILD/bench/scale"; fi
-    if [ -x "$BUILD/bench/quality" ]; then "$BUILD/bench/quality" "$@"; fi ;;
+    if [ -x "$BUILD/bench/quality" ]; then "$BUILD/bench/quality" "$@"; fi
+    # The example through the Python module against the tool's own run.
+    if [ -d "$BUILD/python/segra" ] && [ -x "$BUILD/cli/segra" ]; then
+      PYTHONPATH="$BUILD/python" /usr/bin/python3 "$ROOT/bench/python_module.py" --tool "$BUILD/cli/segra"
+    fi ;;
   fuzz)
     # ./do fuzz [seconds per target]: every libFuzzer target under ASan and
     # UBSan, from the committed seeds; new inputs stay in the build folder.
@@ -132,5 +143,5 @@ case "$cmd" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:hard_rss_limit_mb=6144 \
       UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$STRESS_BUILD/bench/stress" --count "$count" "$@" ;;
   *)
-    echo "usage: ./do {test|run|demo|bench|fuzz [seconds]|stress [count]|build|deps}" ; exit 2 ;;
+    echo "usage: ./do {test|run|python|demo|bench|fuzz [seconds]|stress [count]|build|deps}" ; exit 2 ;;
 esac

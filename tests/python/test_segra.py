@@ -16,7 +16,7 @@ from segra import _job
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 EXAMPLE = ROOT / "examples" / "window-frames.json"
-TOOL = os.environ.get("SEGRA_TOOL", str(ROOT / "build" / "cli" / "segra"))
+TOOL = os.path.abspath(os.environ.get("SEGRA_TOOL", ROOT / "build" / "cli" / "segra"))
 
 
 def run_tool(*args, cwd):
