@@ -20,6 +20,7 @@
 #include "output_files.h"
 #include "plan.h"
 #include "run.h"
+#include "settings.h"
 
 namespace py = pybind11;
 using namespace segra::io;
@@ -227,6 +228,29 @@ void WriteFile(const Plan& plan, const std::string& path, Writer write) {
   if (!WriteOutputFiles({{path, Written(plan, write)}}, why)) throw py::value_error(why);
 }
 
+// The settings table as Python reads it: what keyword arguments exist and
+// what each holds.
+py::list SettingsList() {
+  py::list out;
+  for (const SettingSpec& spec : SettingsTable()) {
+    py::list fields;
+    for (const SettingField& f : spec.fields)
+      if (*f.key) fields.append(f.key);
+    py::dict entry;
+    entry["key"] = spec.key;
+    entry["fields"] = py::tuple(fields);
+    // A switch is a bool in Python as in a job file, not the tool's on/off.
+    const bool is_switch = spec.fields.size() == 1 && spec.fields[0].kind == SettingKind::kSwitch;
+    entry["type"] = is_switch ? "bool" : SettingTypeName(spec);
+    entry["range"] = is_switch ? "True or False" : SettingRangeText(spec);
+    entry["default"] = is_switch ? (spec.fields[0].fallback != 0 ? "True" : "False") : SettingDefaultText(spec);
+    entry["unit"] = spec.unit;
+    entry["description"] = spec.description;
+    out.append(entry);
+  }
+  return out;
+}
+
 }  // namespace
 
 }  // namespace segra::python
@@ -269,6 +293,8 @@ PYBIND11_MODULE(_segra, m) {
       .def("write_csv", [](const PlanHandle& h, const std::string& path) { WriteFile(h.plan, path, WritePlanCsv); })
       .def("write_svg", [](const PlanHandle& h, const std::string& path) { WriteFile(h.plan, path, WritePlanSvg); });
 
+  m.def("settings_table", &SettingsList,
+        "The settings table: key, fields (of a setting held as an object), type, range, default, unit, description.");
   m.def("read_job_text", &ReadJobText, py::arg("text"),
         "Reads job JSON built from Python values; ValueError names the entry and field.");
   m.def("read_job_file", &ReadJobFile, py::arg("path"),

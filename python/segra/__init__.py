@@ -18,7 +18,7 @@ from dataclasses import dataclass as _dataclass
 from . import _job
 from . import _segra
 
-__all__ = ["solve", "read_job", "Job", "Plan", "Bar", "Piece", "UnplacedPiece", "PurchaseLine"]
+__all__ = ["solve", "read_job", "settings", "Job", "Plan", "Bar", "Piece", "UnplacedPiece", "PurchaseLine"]
 __version__ = "0.1.0"
 
 
@@ -267,12 +267,10 @@ def solve(pieces, stock, *, progress=None, name="", **settings):
         empty cells take the defaults.
     stock: the same for the bars (length, quantity, cost, label, group); a
         quantity of None means unlimited. None when length_search is given.
-    settings: the job JSON's settings by name: kerf, profile_height, trim,
-        min_remnant, decimals, effort (1-200), objective ("waste", "cost",
-        "value"), seed, max_pieces_per_bar, forbidden_leftover=(min, max),
-        joint_allowance, tolerance, mirrored, reversed, swapped,
-        length_search=(min, max, step). Lengths are in the shop's unit, with
-        at most `decimals` decimals.
+    settings: the job JSON's settings by name (listed below, from the
+        settings table the tool and the job files share). Lengths are in the
+        shop's unit, with at most `decimals` decimals; a setting held as an
+        object in the job may be given as a tuple of its fields.
     name: the job's name, shown in reports.
     progress: called during the run with a dict: kind ("strategy" or "bar"),
         strategies_started, strategy and strategy_name (the strategy that
@@ -283,6 +281,27 @@ def solve(pieces, stock, *, progress=None, name="", **settings):
     The engine runs without holding the interpreter's lock, so other Python
     threads keep running. An unknown setting or a value out of range raises
     ValueError with the job reader's message, e.g.
-    "pieces[2].length: must be at least 1".
+    "pieces[2].length: must be positive, not 0".
+
+    Settings:
+    {settings}
     """
     return Job.from_lists(pieces, stock, name=name, **settings).solve(progress=progress)
+
+
+def settings():
+    """The settings solve() takes, as a list of dicts: key, fields (of a
+    setting given as a tuple), type, range, default, unit, description."""
+    return [dict(s) for s in _job.SETTINGS]
+
+
+def _settings_manual():
+    lines = []
+    for s in _job.SETTINGS:
+        name = f"{s['key']}=({', '.join(s['fields'])})" if s["fields"] else s["key"]
+        unit = f" ({s['unit']})" if s["unit"] else ""
+        lines.append(f"    {name}: {s['description']}; {s['range']}, default {s['default']}{unit}")
+    return "\n".join(lines).strip()
+
+
+solve.__doc__ = solve.__doc__.replace("{settings}", _settings_manual())

@@ -10,18 +10,18 @@ import math
 import numbers
 from collections.abc import Iterable, Mapping
 
+from . import _segra
+
 # The fields of a tuple, in order; a tuple may give any leading part of them.
 PIECE_FIELDS = ("length", "quantity", "angle1", "angle2", "label")
 STOCK_FIELDS = ("length", "quantity", "cost", "label", "group")
 
 # Keyword arguments of solve() and Job.solve() enter the job's "settings"
-# object under their own names, so the reader names an unknown one. The
-# settings below hold an object in the job and may also be given as a tuple.
-# This is the one place that maps keywords to job keys.
-SETTING_FORMS = {
-    "forbidden_leftover": ("min", "max"),
-    "length_search": ("min", "max", "step"),
-}
+# object under their own names, so the reader names an unknown one. Settings
+# held as an object in the job ({"min": .., "max": ..}) may also be given as
+# a tuple of their fields, in the order of segra_io's settings table.
+SETTINGS = tuple(_segra.settings_table())
+SETTING_FORMS = {s["key"]: s["fields"] for s in SETTINGS if s["fields"]}
 
 
 def _plain(value):

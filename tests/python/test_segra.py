@@ -123,6 +123,14 @@ def test_unlimited_stock_has_as_many_bars_as_the_pieces_need():
     assert [(p.stock_label, p.bars, p.in_stock, p.cost) for p in plan.purchase] == [("long", 4, None, 20.0)]
 
 
+def test_settings_held_as_objects_take_tuples_of_their_fields():
+    plan = segra.solve([(1000, 5)], None, length_search=(2000, 3000, 500))
+    assert plan.unplaced == [] and {b.stock_length for b in plan.bars} <= {2000, 2500, 3000}
+    assert plan.to_dict()["bars"][0]["stock"]["label"] == "searched length"
+    with pytest.raises(ValueError, match=r"^settings\.length_search: takes \(min, max, step\), not 4 values$"):
+        segra.solve([(1000, 5)], None, length_search=(2000, 3000, 500, 1))
+
+
 PIECE = {"length": 1000, "quantity": 2}
 STOCK = [{"length": 6000, "quantity": 3}]
 
@@ -149,8 +157,8 @@ BAD_INPUTS = [
     ("pieces too long in all", [(2000000000, 2)], None, {}, "pieces[0].length: the pieces' total length exceeds 2147483647"),
     ("unknown setting", None, None, {"colour": "red"}, "settings.colour: unknown key"),
     ("effort out of range", None, None, {"effort": 201}, "settings.effort: must lie between 1 and 200"),
-    ("negative kerf", None, None, {"kerf": -1}, "settings.kerf: must not be negative, not -1"),
-    ("unknown objective", None, None, {"objective": "speed"}, 'settings.objective: must be "waste", "cost" or "value"'),
+    ("negative kerf", None, None, {"kerf": -1}, "settings.kerf: must not be negative"),
+    ("unknown objective", None, None, {"objective": "speed"}, "settings.objective: must be waste, cost or value, not speed"),
     ("window upside down", None, None, {"forbidden_leftover": (50, 10)}, "settings.forbidden_leftover.max: must not be below min"),
     ("switch not a bool", None, None, {"mirrored": "yes"}, "settings.mirrored: must be true or false"),
 ]
