@@ -7,6 +7,7 @@ import os
 import pathlib
 import subprocess
 import threading
+import _thread
 import time
 
 import pytest
@@ -236,6 +237,26 @@ def test_keyboard_interrupt_stops_with_the_best_plan_and_other_errors_propagate(
         job.solve(progress=fail)
     with pytest.raises(TypeError):
         job.solve(progress=42)
+
+
+def test_ctrl_c_during_the_run_stops_it_with_the_best_plan_so_far():
+    # Many bars: the bar-by-bar strategies report often, so a stop is seen soon.
+    job = segra.Job.from_lists([(300 + 37 * k % 1900, 5) for k in range(300)], [(6000, None)], kerf=3)
+    full_run = len(job.solve().to_dict()["strategy"]["statistics"])
+
+    def press_ctrl_c():
+        time.sleep(0.05)
+        _thread.interrupt_main()
+
+    presser = threading.Thread(target=press_ctrl_c)
+    presser.start()
+    try:
+        plan = job.solve()
+        presser.join()
+    except KeyboardInterrupt:
+        pytest.fail("Ctrl-C came after the run or was not caught by it")
+    assert len(plan.to_dict()["strategy"]["statistics"]) < full_run
+    assert plan.check() == []
 
 
 def test_other_threads_run_while_the_engine_solves():
