@@ -199,7 +199,9 @@ py::object LowerBound(const Plan& plan) {
   switch (b.kind) {
     case BoundKind::kNone: return py::none();
     case BoundKind::kBars: return py::int_(static_cast<int64_t>(std::llround(b.value)));
-    case BoundKind::kStockLength: return py::float_(UserReal(b.value, plan.decimals));
+    case BoundKind::kStockLength:
+      if (b.value == std::floor(b.value)) return UserLength(static_cast<int64_t>(b.value), plan.decimals);
+      return py::float_(UserReal(b.value, plan.decimals));
     case BoundKind::kStockCost: return py::float_(b.value);
   }
   return py::none();
