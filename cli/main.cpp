@@ -14,15 +14,18 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "check.h"
@@ -189,48 +192,65 @@ void CheckPaths(const Options& o) {
   }
 }
 
+// The progress line on stderr: redrawn from the latest event by a thread of
+// its own, four times a second, so that the seconds tick on while one long
+// strategy runs without events.
 class ProgressLine {
  public:
-  explicit ProgressLine(bool on) : on_(on) {}
-  ~ProgressLine() { Clear(); }
+  ProgressLine(bool on, int decimals) : decimals_(decimals), start_(std::chrono::steady_clock::now()) {
+    if (on) ticker_ = std::thread([this] { Tick(); });
+  }
+  ~ProgressLine() { Stop(); }
+  bool on() const { return ticker_.joinable(); }
   void Show(const ProgressEvent& e) {
-    // A bar event comes often; redraw at most every 0.1 s.
-    if (e.kind == ProgressEvent::kBar && e.elapsed_seconds - last_ < 0.1) return;
-    last_ = e.elapsed_seconds;
-    std::string line = "strategy run " + std::to_string(e.strategies_started);
-    if (e.last_finished >= 0)
-      line += ", last finished: " + std::to_string(e.last_finished) + " " + e.last_finished_name;
-    char tail[64];
-    std::snprintf(tail, sizeof tail, ", %d bars built, %.1f s", e.bars_built, e.elapsed_seconds);
-    line += tail;
-    // A wrapped line could not be redrawn in place.
-    winsize size{};
-    const size_t width = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col - 1 : 79;
-    if (line.size() > width) line.resize(width);
-    std::fprintf(stderr, "\r\033[K%s", line.c_str());
-    std::fflush(stderr);
-    shown_ = true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_ = e;
   }
-  void Clear() {
-    if (shown_) std::fprintf(stderr, "\r\033[K");
-    shown_ = false;
+  // Ends the ticking and clears the line.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (ticker_.joinable()) ticker_.join();
   }
-  bool on() const { return on_; }
 
  private:
-  bool on_;
-  bool shown_ = false;
-  double last_ = -1.0;
+  void Tick() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_) {
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+      std::string line = DescribeProgress(last_, decimals_, seconds);
+      // A wrapped line could not be redrawn in place.
+      winsize size{};
+      const size_t width = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col - 1 : 79;
+      if (line.size() > width) line.resize(width);
+      std::fprintf(stderr, "\r\033[K%s", line.c_str());
+      std::fflush(stderr);
+      wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stop_; });
+    }
+    std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+  }
+
+  const int decimals_;
+  const std::chrono::steady_clock::time_point start_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  ProgressEvent last_;
+  bool stop_ = false;
+  std::thread ticker_;
 };
 
 int Solve(const Options& o) {
   CheckPaths(o);
   const Problem problem = LoadJob(o);
-  ProgressLine progress(!o.quiet && ::isatty(STDERR_FILENO));
+  ProgressLine progress(!o.quiet && ::isatty(STDERR_FILENO), problem.settings.decimals);
   ProgressCallback callback;
   if (progress.on()) callback = [&progress](const ProgressEvent& e) { progress.Show(e); };
   const Plan plan = Solve(problem, callback);
-  progress.Clear();
+  progress.Stop();
 
   std::vector<OutputFile> files;
   if (!o.json_out.empty()) {

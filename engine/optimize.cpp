@@ -40,8 +40,10 @@ void NewPlan(const TSegra& engine, SolutionSegra& plan, int32_t work_stock, int3
 // re-evaluated with the true angles; the better plan is left in `plan`.
 void PlanBothVariants(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
                       const Orderings& K, int32_t work_stock, int32_t work_parts) {
+  ++engine.progress.pass;
   RunStrategies(engine, plan, P, K.K0, K.K1, K.K2, K.K3);
   if (AllSquareCut(P)) return;
+  ++engine.progress.pass;
   part1d_array A;
   BuildAdjustedCopy(engine, P, A);
   SolutionSegra adjusted;
@@ -77,6 +79,7 @@ void NormalRun(TSegra& engine, part1d_array& W) {
   NewPlan(engine, plan, K.K0.count, W.count);
   if (K.K0.count == 0 || W.count == 0) return;
 
+  engine.progress.passes = engine.stock_group_count * (AllSquareCut(W) ? 1 : 2);
   if (engine.stock_group_count == 1) {
     PlanBothVariants(engine, plan, W, K, K.K0.count, W.count);
     ImprovePlan(engine, plan, W, K.K0);
@@ -141,13 +144,16 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
   const int64_t step = std::max(engine.length_search_step, 1);
   if (n > 0) {
     const bool by_cost = engine.objective == 1;
-    for (int64_t L = std::max(W[n - 1].length, engine.length_search_min);
-         L <= engine.length_search_max; L += step) {
+    const int64_t first = std::max(W[n - 1].length, engine.length_search_min);
+    const int64_t candidates = first <= engine.length_search_max ? (engine.length_search_max - first) / step + 1 : 0;
+    engine.progress.passes = static_cast<int32_t>(std::min<int64_t>(candidates * (AllSquareCut(W) ? 1 : 2), INT32_MAX));
+    for (int64_t L = first; L <= engine.length_search_max; L += step) {
       ReplaceStock(engine, n, static_cast<int32_t>(L));
       Orderings K;
       if (!K.Allocate(n, by_cost)) break;
       BuildOrderings(engine, engine.stock, K.K0, K.K1, K.K2, K.K3, W, engine.tolerance);
       plan.Reset();
+      ++engine.progress.pass;
       RunStrategies(engine, plan, W, K.K0, K.K1, K.K2, K.K3);
       if (IsBetterThan(plan, best, engine.objective, engine.tolerance)) {
         best.CopyFrom(plan);
@@ -157,6 +163,7 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
         part1d_array A;
         BuildAdjustedCopy(engine, W, A);
         plan.Reset();
+        ++engine.progress.pass;
         RunStrategies(engine, plan, A, K.K0, K.K1, K.K2, K.K3);
         ReevaluateBars(engine, plan, W);
         if (IsBetterThan(plan, best, engine.objective, engine.tolerance)) {
@@ -196,6 +203,8 @@ void TSegra::Optimize() {
   single_bar->SetSeed(seed);
   for (TStrategyStats& slot : strategy_stats) slot = TStrategyStats{};
   best_strategy = -1;
+  progress = TSegraProgress{};
+  run_start_ms = MillisecondClock();
   for (int32_t i = 0; i < parts.count && W.Exists(); ++i) W[i] = parts[i];
   if (W.count > 1) SortPartsByLength(W.items, 0, W.count - 1);
 

@@ -40,6 +40,29 @@ inline void Raise(const TSegraEvent& event) {
   if (event.callback) event.callback(event.data);
 }
 
+// Where a run stands, handed to OnProgress. The run plans in passes: one per
+// stock group and candidate stock length, doubled when pieces are angled (the
+// pieces as given, then an angle-adjusted copy). Each pass runs the strategies
+// that suit its input, one after another, and keeps the best plan.
+struct TSegraProgress {
+  int32_t strategy = -1;           // number of the strategy starting (StrategyName), -1 before the first
+  int32_t strategy_position = 0;   // its place among the strategies of this pass, from 1
+  int32_t strategy_count = 0;      // the strategies this pass runs
+  int32_t pass = 0;                // this pass, from 1
+  int32_t passes = 0;              // passes planned; stock groups run out early once every piece is cut
+  int32_t best_bars = -1;          // the best plan of this pass so far: bars, -1 while there is none,
+  int32_t best_unplaced = 0;       // pieces it leaves out,
+  int64_t best_stock_used = 0;     // stock length it uses (the engine's lengths)
+  double best_cost = 0.0;          // and its stock cost
+  double elapsed_seconds = 0.0;    // since Optimize() began
+};
+
+// A caller's callback for OnProgress with the caller's data.
+struct TSegraProgressEvent {
+  void (*callback)(const TSegraProgress& progress, void* data) = nullptr;
+  void* data = nullptr;
+};
+
 // Statistics of one strategy in the last run; -1 until it has run.
 struct TStrategyStats {
   int32_t placed_length = -1;
@@ -112,6 +135,9 @@ class TSegra {
   TSegraEvent OnFinish;               // once at the end of every run
   TSegraEvent OnNewStrategy;          // before each strategy
   TSegraEvent OnAfterLengthSearched;  // after each candidate stock length
+  // Beside the events above: before each strategy, with where the run stands.
+  TSegraProgressEvent OnProgress;
+  TSegraProgress progress;  // the latest of it, readable from any event handler
 
   // --- State, readable for diagnostics and by the engine's own parts.
   int32_t objective = 0;
@@ -157,6 +183,7 @@ class TSegra {
   double trial_cost = 0.0;           // its stock cost
   double trial_value = 0.0;          // and its pieces' value
   int32_t search_nodes = 0;  // subsets evaluated by the permutation search so far
+  int64_t run_start_ms = 0;  // MillisecondClock() when Optimize() began, for the progress
 
  private:
   bool HasBar(int bar) const;

@@ -197,32 +197,35 @@ struct SolveContext {
   const ProgressCallback* progress = nullptr;
   const StopRequest* stop = nullptr;
   ProgressEvent event;
-  std::chrono::steady_clock::time_point start;
-  double seen_seconds[kStrategySlots];
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   bool finished = false;
 };
 
 void Report(SolveContext& c, ProgressEvent::Kind kind) {
   c.event.kind = kind;
-  c.event.elapsed_seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - c.start).count();
+  c.event.elapsed_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - c.start).count();
   if (*c.progress) (*c.progress)(c.event);
   // The engine's strategies end at their next idle test, keeping the best plan.
   if (*c.stop && !c.engine->idle && (*c.stop)()) c.engine->idle = true;
 }
 
-void OnStrategy(void* data) {
+void OnProgress(const TSegraProgress& p, void* data) {
   auto& c = *static_cast<SolveContext*>(data);
-  ++c.event.strategies_started;
-  // A strategy's slot changes once it has run, so the changed slot names the
-  // strategy that finished last.
-  for (int k = 0; k < kStrategySlots; ++k) {
-    if (c.engine->strategy_stats[k].seconds != c.seen_seconds[k]) {
-      c.seen_seconds[k] = c.engine->strategy_stats[k].seconds;
-      c.event.last_finished = k;
-      c.event.last_finished_name = StrategyName(k);
-    }
-  }
+  ProgressEvent& e = c.event;
+  // The strategy announced before this one has finished.
+  e.last_finished = e.strategy;
+  e.last_finished_name = e.strategy_name;
+  ++e.strategies_started;
+  e.strategy = p.strategy;
+  e.strategy_name = StrategyName(p.strategy);
+  e.strategy_position = p.strategy_position;
+  e.strategy_count = p.strategy_count;
+  e.pass = p.pass;
+  e.passes = p.passes;
+  e.best_bars = p.best_bars;
+  e.best_unplaced = p.best_unplaced;
+  e.best_stock_used = p.best_stock_used + int64_t{c.problem->settings.trim} * std::max(p.best_bars, 0);
+  e.best_cost = p.best_cost;
   Report(c, ProgressEvent::kStrategy);
 }
 
@@ -346,21 +349,18 @@ Plan ReadPlan(TSegra& engine, const Problem& problem) {
   return plan;
 }
 
-void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem) {
+namespace {
+
+// The bound of the engine's input, for a plan that places `pieces_placed`
+// pieces; `known` is what that plan uses, when it cuts every piece.
+PlanBound InputBound(const TSegra& engine, const Problem& problem, const KnownPlan& known,
+                     int64_t pieces_placed) {
   PlanBound b;
-  // A plan that cuts every piece lets the search stop as soon as the bound
-  // proves it the best possible.
-  KnownPlan known;
-  if (plan.unplaced.empty()) {
-    known.bars = static_cast<double>(plan.bars.size());
-    known.stock_length = static_cast<double>(plan.stock_used) - static_cast<double>(plan.trim) * known.bars;
-    known.cost = plan.total_cost;
-  }
   const LowerBound bound = ComputeLowerBound(engine, known);
   b.source = bound.source;
   // Every placed piece is one the bound counts; fewer placed means the plan
   // left out pieces the bound has to cover, and the two do not compare.
-  if (bound.kind != LowerBoundKind::kNone && plan.pieces_placed < bound.pieces) {
+  if (bound.kind != LowerBoundKind::kNone && pieces_placed < bound.pieces) {
     b.source = "pieces the bound counts are left unplaced";
   } else if (bound.kind == LowerBoundKind::kBars) {
     b.kind = BoundKind::kBars;
@@ -379,7 +379,21 @@ void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem) {
     b.kind = BoundKind::kStockLength;
     b.value = bound.value + trim * bars;
   }
-  plan.lower_bound = b;
+  return b;
+}
+
+}  // namespace
+
+void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem) {
+  // A plan that cuts every piece lets the search stop as soon as the bound
+  // proves it the best possible.
+  KnownPlan known;
+  if (plan.unplaced.empty()) {
+    known.bars = static_cast<double>(plan.bars.size());
+    known.stock_length = static_cast<double>(plan.stock_used) - static_cast<double>(plan.trim) * known.bars;
+    known.cost = plan.total_cost;
+  }
+  plan.lower_bound = InputBound(engine, problem, known, plan.pieces_placed);
   UpdateGap(plan);
 }
 
@@ -455,11 +469,13 @@ Plan Solve(const Problem& problem, const ProgressCallback& progress, const StopR
   c.engine = &engine;
   c.progress = &progress;
   c.stop = &stop;
-  c.start = std::chrono::steady_clock::now();
-  for (int k = 0; k < kStrategySlots; ++k) c.seen_seconds[k] = -1.0;
   engine.OnFinish = {&OnFinished, &c};
+  if (progress) {
+    // The bound of the input alone: the plan gets its own once it is known.
+    c.event.lower_bound = InputBound(engine, problem, {}, INT64_MAX);
+  }
   if (progress || stop) {
-    engine.OnNewStrategy = {&OnStrategy, &c};
+    engine.OnProgress = {&OnProgress, &c};
     engine.OnNewBar = {&OnBar, &c};
   }
   engine.Optimize();
@@ -467,6 +483,31 @@ Plan Solve(const Problem& problem, const ProgressCallback& progress, const StopR
   // rather than an empty job.
   if (!c.finished) c.plan = ReadPlan(engine, problem);
   return std::move(c.plan);
+}
+
+std::string DescribeProgress(const ProgressEvent& e, int decimals, double seconds) {
+  std::string line;
+  if (e.passes > 1) line = "pass " + std::to_string(e.pass) + " of " + std::to_string(e.passes) + ", ";
+  if (e.strategy_count > 0)
+    line += "strategy " + std::to_string(e.strategy_position) + " of " + std::to_string(e.strategy_count) + ", ";
+  else
+    line += "starting, ";
+  const PlanBound& b = e.lower_bound;
+  const auto bound = [&](BoundKind kind, const std::string& value) {
+    return b.kind == kind ? " (bound " + value + ")" : std::string();
+  };
+  if (e.best_bars >= 0) {
+    line += "best " + std::to_string(e.best_bars) + (e.best_bars == 1 ? " bar" : " bars");
+    line += bound(BoundKind::kBars, std::to_string(std::llround(b.value)));
+    if (b.kind == BoundKind::kStockLength)
+      line += ", stock " + FormatLength(double(e.best_stock_used), decimals) +
+              bound(BoundKind::kStockLength, FormatLength(b.value, decimals));
+    if (b.kind == BoundKind::kStockCost)
+      line += ", cost " + Cost(e.best_cost, false) + bound(BoundKind::kStockCost, Cost(b.value, false));
+    if (e.best_unplaced > 0) line += ", " + std::to_string(e.best_unplaced) + " left out";
+    line += ", ";
+  }
+  return line + Fixed(seconds, 1) + " s";
 }
 
 std::string StrategyName(int number) {

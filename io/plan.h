@@ -231,13 +231,26 @@ void UpdateGap(Plan& plan);
 // (or in stock length or cost); "" when the plan has no bound.
 std::string DescribeBound(const Plan& plan);
 
-// What the progress callback is told.
+// What the progress callback is told: before each strategy of the run (see
+// TSegraProgress for passes and strategies) and, more often, before each
+// further bar of a bar-by-bar strategy.
 struct ProgressEvent {
   enum Kind { kStrategy, kBar } kind = kStrategy;
-  int strategies_started = 0;  // OnNewStrategy events so far
+  int strategies_started = 0;  // strategy events so far
   int last_finished = -1;      // number of the strategy that finished last, -1 = none yet
   std::string last_finished_name;
-  int bars_built = 0;          // OnNewBar events so far
+  int bars_built = 0;          // bar events so far
+  int strategy = -1;           // number of the strategy running
+  std::string strategy_name;
+  int strategy_position = 0;   // "strategy 5 of 9": its place in this pass, from 1,
+  int strategy_count = 0;      // among this many; both 0 for a step after the passes
+  int pass = 0;                // this pass, from 1, of at most `passes`
+  int passes = 0;
+  int best_bars = -1;          // the best plan of this pass so far, -1 while there is none:
+  int best_unplaced = 0;       // pieces it leaves out,
+  int64_t best_stock_used = 0; // stock length, engine units, trim included,
+  double best_cost = 0.0;      // stock cost
+  PlanBound lower_bound;       // of the whole job, computed before the run; kind kNone when none is known
   double elapsed_seconds = 0.0;
 };
 using ProgressCallback = std::function<void(const ProgressEvent&)>;
@@ -245,8 +258,13 @@ using ProgressCallback = std::function<void(const ProgressEvent&)>;
 // engine's next check with the best plan found so far.
 using StopRequest = std::function<bool()>;
 
+// "pass 2 of 4, strategy 5 of 9, best 412 bars (bound 405), 3.2 s": the event
+// on one line, with the seconds given (a display ticks between events).
+std::string DescribeProgress(const ProgressEvent& event, int decimals, double seconds);
+
 // Loads, runs and reads back. The problem must have passed ValidateProblem.
-// `progress` and `stop` may be empty.
+// `progress` and `stop` may be empty; with `progress` set, the lower bound is
+// computed before the run as well, for the events.
 Plan Solve(const Problem& problem, const ProgressCallback& progress = {}, const StopRequest& stop = {});
 
 // Name of a strategy number, e.g. "first fit, shortest stock first";

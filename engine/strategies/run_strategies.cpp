@@ -29,6 +29,10 @@ struct Driver {
   SolutionSegra& kept;
   SolutionSegra trial;
   bool large = false;
+  // A counting pass takes every decision of a real one but runs nothing, so
+  // the progress can say how many strategies the real pass runs.
+  bool counting = false;
+  int32_t counted = 0;
 
   // Runs strategy k: optional event, the idle test, reset, optional exact-fill
   // limit, re-seed, the heuristic, statistics and the keep rule.
@@ -36,6 +40,7 @@ struct Driver {
   void Run(int32_t k, bool raise, int32_t exact_fill_limit, Keep keep, Heuristic&& heuristic) {
     if (raise) Raise(engine.OnNewStrategy);
     if (engine.idle) return;
+    if (Announce(k)) return;
     trial.Reset();
     if (exact_fill_limit >= 0) engine.single_bar->SetExactFillLimit(exact_fill_limit);
     const int64_t start = MillisecondClock();
@@ -57,13 +62,36 @@ struct Driver {
     if (copy) {
       kept.CopyFrom(trial);
       engine.best_strategy = k;
+      KeepProgress();
     }
+  }
+
+  // Counts strategy k, or tells the caller it starts; true when counting.
+  bool Announce(int32_t k) {
+    ++counted;
+    if (counting) return true;
+    TSegraProgress& p = engine.progress;
+    p.strategy = k;
+    p.strategy_position = counted;
+    p.elapsed_seconds = static_cast<double>(MillisecondClock() - engine.run_start_ms) * 0.001;
+    if (engine.OnProgress.callback) engine.OnProgress.callback(p, engine.OnProgress.data);
+    return false;
+  }
+
+  void KeepProgress() {
+    TSegraProgress& p = engine.progress;
+    p.best_bars = kept.bars.count();
+    p.best_unplaced = 0;
+    for (const int32_t stock : kept.part_stock) p.best_unplaced += stock == -1 ? 1 : 0;
+    p.best_stock_used = kept.used_length;
+    p.best_cost = kept.total_cost;
   }
 
   bool Better() const { return IsBetterThan(trial, kept, engine.objective, engine.tolerance); }
 
   // Re-sequences the kept plan's bars in place (pieces not all square-cut).
   void Resequence(const part1d_array& P) {
+    if (Announce(kResequenceBars)) return;
     const int64_t start = MillisecondClock();
     engine.random.Seed(engine.seed);
     const bool changed = ResequenceBars(engine, kept);
@@ -72,6 +100,7 @@ struct Driver {
     if (changed) ReevaluateBars(engine, kept, P);
     RecordStrategyStats(engine, kResequenceBars, kept, start);
     if (changed) engine.best_strategy = kResequenceBars;
+    if (changed) KeepProgress();
   }
 };
 
@@ -163,13 +192,11 @@ bool AllSquareCut(const part1d_array& pieces) {
   return true;
 }
 
-void RunStrategies(TSegra& engine, SolutionSegra& kept, const part1d_array& P,
-                   const stock1d_array& K0, const stock1d_array& K1, const stock1d_array& K2,
-                   const stock1d_array& K3) {
-  Driver d{engine, kept, {}, false};
-  d.trial.SetCounts(kept.work_stock_count, kept.work_part_count, kept.stock_count,
-                    kept.part_count);
-  d.trial.Reset();
+namespace {
+
+void Drive(Driver& d, const part1d_array& P, const stock1d_array& K0, const stock1d_array& K1,
+           const stock1d_array& K2, const stock1d_array& K3) {
+  TSegra& engine = d.engine;
   engine.result_kept = false;
 
   const int32_t n = P.count;
@@ -282,6 +309,29 @@ void RunStrategies(TSegra& engine, SolutionSegra& kept, const part1d_array& P,
       }
     }
   }
+}
+
+}  // namespace
+
+void RunStrategies(TSegra& engine, SolutionSegra& kept, const part1d_array& P,
+                   const stock1d_array& K0, const stock1d_array& K1, const stock1d_array& K2,
+                   const stock1d_array& K3) {
+  {
+    // The counting pass raises no event: OnNewStrategy is set aside meanwhile.
+    const TSegraEvent announce = engine.OnNewStrategy;
+    engine.OnNewStrategy = {};
+    SolutionSegra unused;
+    Driver count{engine, unused, {}, false, true};
+    Drive(count, P, K0, K1, K2, K3);
+    engine.OnNewStrategy = announce;
+    engine.progress.strategy_count = count.counted;
+    engine.progress.best_bars = -1;
+  }
+  Driver d{engine, kept, {}, false};
+  d.trial.SetCounts(kept.work_stock_count, kept.work_part_count, kept.stock_count,
+                    kept.part_count);
+  d.trial.Reset();
+  Drive(d, P, K0, K1, K2, K3);
   OrderSquareBars(kept, engine.parts);
 }
 

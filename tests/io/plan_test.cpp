@@ -106,18 +106,61 @@ TEST(Solve, PlansTheSampleAndMapsLabelsBack) {
   EXPECT_TRUE(CheckPlan(SampleJob(), plan).empty());
 }
 
-TEST(Solve, ReportsProgressFromTheEngineEvents) {
-  int strategies = 0;
-  int last_finished = -1;
-  Solve(SampleJob(), [&](const ProgressEvent& e) {
-    if (e.kind == ProgressEvent::kStrategy) {
-      ++strategies;
-      EXPECT_EQ(e.strategies_started, strategies);
-      last_finished = e.last_finished;
-    }
+TEST(Solve, ReportsEveryStrategyWithTheBestPlanSoFarAndTheBound) {
+  std::vector<ProgressEvent> events;
+  const Plan plan = Solve(SampleJob(), [&](const ProgressEvent& e) {
+    if (e.kind == ProgressEvent::kStrategy) events.push_back(e);
   });
-  EXPECT_GT(strategies, 1);
-  EXPECT_GE(last_finished, 0);  // by the later events some strategy had finished
+  // One pass over square pieces: one event per strategy that ran.
+  ASSERT_EQ(events.size(), plan.strategies.size());
+  for (size_t k = 0; k < events.size(); ++k) {
+    EXPECT_EQ(events[k].strategy_position, static_cast<int>(k) + 1);
+    EXPECT_EQ(events[k].strategy_count, static_cast<int>(events.size()));
+    EXPECT_EQ(events[k].strategy_name, StrategyName(events[k].strategy));
+    EXPECT_EQ(events[k].last_finished, k == 0 ? -1 : events[k - 1].strategy);
+    EXPECT_EQ(events[k].lower_bound.kind, BoundKind::kBars);
+    EXPECT_EQ(events[k].lower_bound.value, 5.0);
+  }
+  EXPECT_EQ(events.front().best_bars, -1);  // nothing kept before the first strategy
+  EXPECT_EQ(events.back().best_bars, 5);
+  EXPECT_EQ(events.back().best_stock_used, 50);
+}
+
+TEST(DescribeProgress, NamesPassStrategyBestPlanAndBound) {
+  ProgressEvent bars;
+  bars.strategy_position = 5;
+  bars.strategy_count = 9;
+  bars.pass = bars.passes = 1;
+  bars.best_bars = 412;
+  bars.best_stock_used = 2472000;
+  bars.best_cost = 1234.567;
+  bars.lower_bound.kind = BoundKind::kBars;
+  bars.lower_bound.value = 405;
+  ProgressEvent length = bars, cost = bars, first = bars, passes = bars, unknown = bars;
+  length.lower_bound.kind = BoundKind::kStockLength;
+  length.lower_bound.value = 2430000;
+  cost.lower_bound.kind = BoundKind::kStockCost;
+  cost.lower_bound.value = 1200;
+  cost.best_unplaced = 3;
+  first.best_bars = -1;
+  first.strategy_position = 1;
+  passes.pass = 2;
+  passes.passes = 4;
+  unknown.lower_bound = {};
+  const struct {
+    const ProgressEvent& event;
+    int decimals;
+    const char* line;
+  } cases[] = {
+      {bars, 0, "strategy 5 of 9, best 412 bars (bound 405), 3.2 s"},
+      {length, 1, "strategy 5 of 9, best 412 bars, stock 247200.0 (bound 243000.0), 3.2 s"},
+      {cost, 0, "strategy 5 of 9, best 412 bars, cost 1234.56 (bound 1200), 3 left out, 3.2 s"},
+      {first, 0, "strategy 1 of 9, 3.2 s"},
+      {passes, 0, "pass 2 of 4, strategy 5 of 9, best 412 bars (bound 405), 3.2 s"},
+      {unknown, 0, "strategy 5 of 9, best 412 bars, 3.2 s"},
+      {ProgressEvent{}, 0, "starting, 3.2 s"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DescribeProgress(c.event, c.decimals, 3.21), c.line);
 }
 
 TEST(Solve, TrimIsTakenFromEveryBarAndShownInTheTotals) {
