@@ -204,7 +204,6 @@ void TSegra::Optimize() {
   for (TStrategyStats& slot : strategy_stats) slot = TStrategyStats{};
   best_strategy = -1;
   progress = TSegraProgress{};
-  run_start_ms = MillisecondClock();
   for (int32_t i = 0; i < parts.count && W.Exists(); ++i) W[i] = parts[i];
   if (W.count > 1) SortPartsByLength(W.items, 0, W.count - 1);
 

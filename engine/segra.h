@@ -183,7 +183,6 @@ class TSegra {
   double trial_cost = 0.0;           // its stock cost
   double trial_value = 0.0;          // and its pieces' value
   int32_t search_nodes = 0;  // subsets evaluated by the permutation search so far
-  int64_t run_start_ms = 0;  // MillisecondClock() when Optimize() began, for the progress
 
  private:
   bool HasBar(int bar) const;

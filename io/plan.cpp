@@ -490,6 +490,8 @@ std::string DescribeProgress(const ProgressEvent& e, int decimals, double second
   if (e.passes > 1) line = "pass " + std::to_string(e.pass) + " of " + std::to_string(e.passes) + ", ";
   if (e.strategy_count > 0)
     line += "strategy " + std::to_string(e.strategy_position) + " of " + std::to_string(e.strategy_count) + ", ";
+  else if (e.strategy >= 0)
+    line += e.strategy_name + ", ";  // a step after the passes
   else
     line += "starting, ";
   const PlanBound& b = e.lower_bound;

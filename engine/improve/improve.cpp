@@ -36,6 +36,9 @@ void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, con
   if (engine.objective != 0 && engine.objective != 1) return;
   Raise(engine.OnNewStrategy);
   if (engine.idle) return;
+  engine.progress.strategy_position = engine.progress.strategy_count = 0;
+  SetBestProgress(engine, plan);
+  RaiseProgress(engine, kImprovementSearch);
   const int64_t start = MillisecondClock();
   bool improved = false;
   CuttingJob job;

@@ -70,22 +70,12 @@ struct Driver {
   bool Announce(int32_t k) {
     ++counted;
     if (counting) return true;
-    TSegraProgress& p = engine.progress;
-    p.strategy = k;
-    p.strategy_position = counted;
-    p.elapsed_seconds = static_cast<double>(MillisecondClock() - engine.run_start_ms) * 0.001;
-    if (engine.OnProgress.callback) engine.OnProgress.callback(p, engine.OnProgress.data);
+    engine.progress.strategy_position = counted;
+    RaiseProgress(engine, k);
     return false;
   }
 
-  void KeepProgress() {
-    TSegraProgress& p = engine.progress;
-    p.best_bars = kept.bars.count();
-    p.best_unplaced = 0;
-    for (const int32_t stock : kept.part_stock) p.best_unplaced += stock == -1 ? 1 : 0;
-    p.best_stock_used = kept.used_length;
-    p.best_cost = kept.total_cost;
-  }
+  void KeepProgress() { SetBestProgress(engine, kept); }
 
   bool Better() const { return IsBetterThan(trial, kept, engine.objective, engine.tolerance); }
 
@@ -107,6 +97,22 @@ struct Driver {
 constexpr int32_t kNoLimit = -1;  // leave the exact-fill limit as it is
 
 }  // namespace
+
+void SetBestProgress(TSegra& engine, const SolutionSegra& best) {
+  TSegraProgress& p = engine.progress;
+  p.best_bars = best.bars.count();
+  p.best_unplaced = 0;
+  for (const int32_t stock : best.part_stock) p.best_unplaced += stock == -1 ? 1 : 0;
+  p.best_stock_used = best.used_length;
+  p.best_cost = best.total_cost;
+}
+
+void RaiseProgress(TSegra& engine, int32_t k) {
+  TSegraProgress& p = engine.progress;
+  p.strategy = k;
+  p.elapsed_seconds = static_cast<double>(MillisecondClock() - engine.run_start_ms) * 0.001;
+  if (engine.OnProgress.callback) engine.OnProgress.callback(p, engine.OnProgress.data);
+}
 
 void RunLPStrategy(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
                    const stock1d_array& K0) {

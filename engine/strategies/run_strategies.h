@@ -52,6 +52,13 @@ void RunStrategies(TSegra& engine, SolutionSegra& kept, const part1d_array& P,
 void RunLPStrategy(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
                    const stock1d_array& K0);
 
+// The progress (TSegra::progress): SetBestProgress makes `best` the best plan
+// so far; RaiseProgress tells OnProgress that strategy k starts. A step after
+// the passes (the improvement search) sets strategy_position and
+// strategy_count to 0 first.
+void SetBestProgress(TSegra& engine, const SolutionSegra& best);
+void RaiseProgress(TSegra& engine, int32_t k);
+
 // The number of maximal runs of equal length in an ordering; true when it is 1.
 bool CountStockLengths(const stock1d_array& ordering, int32_t& runs);
 

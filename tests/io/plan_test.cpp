@@ -136,7 +136,7 @@ TEST(DescribeProgress, NamesPassStrategyBestPlanAndBound) {
   bars.best_cost = 1234.567;
   bars.lower_bound.kind = BoundKind::kBars;
   bars.lower_bound.value = 405;
-  ProgressEvent length = bars, cost = bars, first = bars, passes = bars, unknown = bars;
+  ProgressEvent length = bars, cost = bars, first = bars, passes = bars, unknown = bars, after = bars;
   length.lower_bound.kind = BoundKind::kStockLength;
   length.lower_bound.value = 2430000;
   cost.lower_bound.kind = BoundKind::kStockCost;
@@ -147,6 +147,9 @@ TEST(DescribeProgress, NamesPassStrategyBestPlanAndBound) {
   passes.pass = 2;
   passes.passes = 4;
   unknown.lower_bound = {};
+  after.strategy_position = after.strategy_count = 0;
+  after.strategy = 26;
+  after.strategy_name = "improvement search";
   const struct {
     const ProgressEvent& event;
     int decimals;
@@ -158,6 +161,7 @@ TEST(DescribeProgress, NamesPassStrategyBestPlanAndBound) {
       {first, 0, "strategy 1 of 9, 3.2 s"},
       {passes, 0, "pass 2 of 4, strategy 5 of 9, best 412 bars (bound 405), 3.2 s"},
       {unknown, 0, "strategy 5 of 9, best 412 bars, 3.2 s"},
+      {after, 0, "improvement search, best 412 bars (bound 405), 3.2 s"},
       {ProgressEvent{}, 0, "starting, 3.2 s"},
   };
   for (const auto& c : cases) EXPECT_EQ(DescribeProgress(c.event, c.decimals, 3.21), c.line);
