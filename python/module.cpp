@@ -194,29 +194,6 @@ py::list Purchase(const PlanHandle& h) {
   return out;
 }
 
-py::object LowerBound(const Plan& plan) {
-  const PlanBound& b = plan.lower_bound;
-  switch (b.kind) {
-    case BoundKind::kNone: return py::none();
-    case BoundKind::kBars: return py::int_(static_cast<int64_t>(std::llround(b.value)));
-    case BoundKind::kStockLength:
-      if (b.value == std::floor(b.value)) return UserLength(static_cast<int64_t>(b.value), plan.decimals);
-      return py::float_(UserReal(b.value, plan.decimals));
-    case BoundKind::kStockCost: return py::float_(b.value);
-  }
-  return py::none();
-}
-
-py::object BoundKindName(const Plan& plan) {
-  switch (plan.lower_bound.kind) {
-    case BoundKind::kNone: return py::none();
-    case BoundKind::kBars: return py::str("bars");
-    case BoundKind::kStockLength: return py::str("stock_length");
-    case BoundKind::kStockCost: return py::str("cost");
-  }
-  return py::none();
-}
-
 template <class Writer>
 std::string Written(const Plan& plan, Writer write) {
   std::ostringstream out;
@@ -271,8 +248,8 @@ PYBIND11_MODULE(_segra, m) {
       .def_property_readonly("bars", &Bars)
       .def_property_readonly("unplaced", &Unplaced)
       .def_property_readonly("purchase", &Purchase)
-      .def_property_readonly("lower_bound", [](const PlanHandle& h) { return LowerBound(h.plan); })
-      .def_property_readonly("lower_bound_kind", [](const PlanHandle& h) { return BoundKindName(h.plan); })
+      .def_property_readonly("lower_bound", [](const PlanHandle& h) { return LowerBoundValue(h.plan.lower_bound, h.plan.decimals); })
+      .def_property_readonly("lower_bound_kind", [](const PlanHandle& h) { return LowerBoundKind(h.plan.lower_bound); })
       .def_property_readonly("proven_optimal",
                              [](const PlanHandle& h) {
                                const PlanBound& b = h.plan.lower_bound;

@@ -14,7 +14,13 @@ namespace segra::python {
 // other exception it raises ends the run and is raised again here.
 io::Plan SolveFromPython(const io::Problem& problem, const pybind11::object& progress);
 
-// The dict a progress function receives.
-pybind11::dict ProgressDict(const io::ProgressEvent& event);
+// The dict a progress function receives; lengths in the user's unit.
+pybind11::dict ProgressDict(const io::ProgressEvent& event, int decimals);
+
+// A lower bound as Python gets it: a bar count (int), a stock length in the
+// user's unit or a cost; None when there is none. Its kind: "bars",
+// "stock_length", "cost" or None.
+pybind11::object LowerBoundValue(const io::PlanBound& bound, int decimals);
+pybind11::object LowerBoundKind(const io::PlanBound& bound);
 
 }  // namespace segra::python

@@ -273,10 +273,16 @@ def solve(pieces, stock, *, progress=None, name="", **settings):
         object in the job may be given as a tuple of its fields.
     name: the job's name, shown in reports.
     progress: called during the run with a dict: kind ("strategy" or "bar"),
-        strategies_started, strategy and strategy_name (the strategy that
-        finished last, or None), bars_built, elapsed_seconds. Returning False
-        or raising KeyboardInterrupt ends the run with the best plan so far;
-        Ctrl-C does the same. Another exception ends the run and is raised.
+        strategy and strategy_name (the one running, None before the
+        first), strategy_position of strategy_count in this pass, pass of
+        passes, last_finished and last_finished_name, strategies_started,
+        bars_built, best (the best plan of this pass so far: bars, unplaced,
+        stock_used, cost; None while there is none), lower_bound and
+        lower_bound_kind (of the job's input, as Plan has them),
+        elapsed_seconds. Bar events come at most every 0.1 s. Returning
+        False or raising KeyboardInterrupt ends the run with the best plan so
+        far; Ctrl-C does the same. Another exception ends the run and is
+        raised. The run stops at the engine's next event.
 
     The engine runs without holding the interpreter's lock, so other Python
     threads keep running. An unknown setting or a value out of range raises

@@ -16,9 +16,11 @@ class _Records(Protocol):
 
 Rows = Union[Iterable[Any], _Records]
 
-# Called with a dict: kind ("strategy" or "bar"), strategies_started, strategy
-# and strategy_name (None before the first finishes), bars_built,
-# elapsed_seconds. False stops the run.
+# Called with a dict: kind, strategy, strategy_name, strategy_position,
+# strategy_count, pass, passes, last_finished, last_finished_name,
+# strategies_started, bars_built, best (bars, unplaced, stock_used, cost, or
+# None), lower_bound, lower_bound_kind, elapsed_seconds (see help(solve)).
+# False stops the run.
 Progress = Callable[[dict[str, Any]], Optional[bool]]
 
 

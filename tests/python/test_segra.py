@@ -202,9 +202,14 @@ def test_progress_is_called_with_the_run_and_a_false_answer_stops_it(example_pla
     events = []
     job = segra.read_job(EXAMPLE)
     full = job.solve(progress=events.append)
-    assert events and {"kind", "strategies_started", "strategy", "strategy_name", "bars_built",
-                        "elapsed_seconds"} <= events[-1].keys()
+    assert events and {"kind", "strategies_started", "strategy", "strategy_name", "strategy_position",
+                        "strategy_count", "pass", "passes", "last_finished", "bars_built", "best",
+                        "lower_bound", "lower_bound_kind", "elapsed_seconds"} <= events[-1].keys()
     assert [e["strategies_started"] for e in events] == sorted(e["strategies_started"] for e in events)
+    best = [e["best"] for e in events if e["best"]]
+    assert best and isinstance(best[-1]["stock_used"], int) and best[-1]["bars"] >= 1
+    assert events[-1]["lower_bound_kind"] == full.lower_bound_kind == "stock_length"
+    assert events[-1]["lower_bound"] <= full.lower_bound
     assert without_timing(full.to_json()) == without_timing(example_plan.to_json())
 
     calls = []
