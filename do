@@ -100,6 +100,8 @@ case "$cmd" in
     # lie and takes its options from the command line (e.g. --limit 5).
     export SEGRA_SHARED_DIR=${SEGRA_SHARED_DIR:-$ROOT/../shared}
     if [ -x "$BUILD/bench/scale" ]; then "$BUILD/bench/scale"; fi
+    # The same jobs on the engine before its fills were made fast, side by side.
+    if [ -x "$BUILD/bench/scale" ]; then SEGRA_BUILD_DIR="$BUILD" "$ROOT/bench/scale_versus.sh" || true; fi
     if [ -x "$BUILD/bench/quality" ]; then "$BUILD/bench/quality" "$@"; fi
     # The example through the Python module against the tool's own run.
     if [ -d "$BUILD/python/segra" ] && [ -x "$BUILD/cli/segra" ]; then

@@ -6,6 +6,19 @@
 //
 // Sizes whose predecessor (same kind and effort) took longer than S seconds
 // are skipped: their time is not needed to see the growth.
+//
+//   scale --versus OLD [--out FILE]
+//
+// Side by side with another build of this program (OLD, linked to an earlier
+// engine; bench/scale_versus.sh builds it): square-cut jobs of 50 distinct
+// lengths from 300 to 2800, kerf 3, three stock lengths, effort 50, and a
+// window job of 1000 pieces a third of them mitred; each run in a process of
+// its own. Prints both times, the speed-up, the growth exponents of time and
+// peak memory, and checks the targets (exit status 1 when one is missed).
+//
+//   scale --one KIND PIECES
+//
+// One run of that comparison's job, printed as "seconds peak_kib bars".
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -110,9 +123,148 @@ Result MeasureInChild(const Case& c) {
   return r;
 }
 
+// --- The side-by-side comparison.
+
+// The comparison's job: 50 distinct lengths 300..2800 with kerf 3 on bars of
+// 6000, 6500 and 7000 at effort 50; "window" makes every third piece 45/45
+// through a 60 profile.
+void LoadVersusJob(segra::TSegra& engine, const std::string& kind, int pieces) {
+  std::mt19937 rng(static_cast<unsigned>(pieces * 7 + 3));
+  engine.SetStockCount(pieces);
+  for (int i = 0; i < pieces; ++i) engine.SetStock(i, 6000 + 500 * (i % 3), i);
+  engine.SetPartCount(pieces);
+  const bool window = kind == "window";
+  for (int i = 0; i < pieces; ++i) {
+    const int length = 300 + static_cast<int>(rng() % 50u) * 2500 / 49;
+    const double angle = window && i % 3 == 0 ? 45 : 90;
+    engine.SetPart(i, length, angle, angle, i);
+  }
+  engine.SetSawWidth(3);
+  if (window) engine.SetProfileHeight(60);
+  engine.SetEffortLevel(50);
+}
+
+int RunOne(const std::string& kind, int pieces) {
+  segra::TSegra engine;
+  LoadVersusJob(engine, kind, pieces);
+  int bars = 0;
+  struct Finish {
+    segra::TSegra* engine;
+    int* bars;
+  } finish{&engine, &bars};
+  engine.OnFinish = {[](void* d) {
+                       auto* f = static_cast<Finish*>(d);
+                       f->engine->GetBarCount(*f->bars);
+                     },
+                     &finish};
+  const auto start = std::chrono::steady_clock::now();
+  engine.Optimize();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("%.6f %ld %d\n", seconds, usage.ru_maxrss, bars);
+  return 0;
+}
+
+// Runs `program --one kind pieces` in a child process and reads its line.
+Result RunProgram(const std::string& program, const std::string& kind, int pieces) {
+  int fds[2];
+  Result r;
+  if (pipe(fds) != 0) return r;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], 1);
+    const std::string n = std::to_string(pieces);
+    execl(program.c_str(), program.c_str(), "--one", kind.c_str(), n.c_str(), nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (std::sscanf(text.c_str(), "%lf %ld %d", &r.seconds, &r.peak_kib, &r.bars) != 3) r = Result{};
+  return r;
+}
+
+double Exponent(double a, double b, int n_a, int n_b) {
+  return std::log(b / a) / std::log(static_cast<double>(n_b) / n_a);
+}
+
+int Versus(const std::string& self, const std::string& old, const std::string& out) {
+  struct Row {
+    std::string kind;
+    int pieces;
+    bool old_too;
+    Result now, before;
+  };
+  std::vector<Row> rows = {{"square", 1000, true, {}, {}},   {"square", 3000, true, {}, {}},
+                           {"square", 10000, true, {}, {}},  {"square", 30000, false, {}, {}},
+                           {"window", 1000, true, {}, {}}};
+  std::printf("%-7s %7s %12s %12s %9s %10s %6s\n", "job", "pieces", "old s", "new s", "speed-up",
+              "new MiB", "bars");
+  for (Row& row : rows) {
+    row.now = RunProgram(self, row.kind, row.pieces);
+    if (row.old_too) row.before = RunProgram(old, row.kind, row.pieces);
+    const double speedup = row.before.seconds > 0 ? row.before.seconds / row.now.seconds : NAN;
+    std::printf("%-7s %7d %12.3f %12.3f %9.1f %10.1f %6d\n", row.kind.c_str(), row.pieces,
+                row.before.seconds, row.now.seconds, speedup, row.now.peak_kib / 1024.0, row.now.bars);
+    if (row.old_too && row.before.bars != row.now.bars)
+      std::printf("        the old build cut %d bars: the plans differ\n", row.before.bars);
+    std::fflush(stdout);
+  }
+  const Row& s1k = rows[0];
+  const Row& s10k = rows[2];
+  const Row& s30k = rows[3];
+  const Row& w1k = rows[4];
+  struct Target {
+    const char* what;
+    double value;
+    bool met;
+  };
+  const double speedup10k = s10k.before.seconds / s10k.now.seconds;
+  const double ratio30k = s30k.now.seconds / s10k.now.seconds;
+  const double growth = Exponent(s1k.now.seconds, s30k.now.seconds, 1000, 30000);
+  // Memory above what an empty run of the program holds, so that the fixed
+  // part does not flatter the exponent.
+  const Result empty = RunProgram(self, "square", 1);
+  const double memory = Exponent(static_cast<double>(s1k.now.peak_kib - empty.peak_kib),
+                                 static_cast<double>(s30k.now.peak_kib - empty.peak_kib), 1000, 30000);
+  const double speedup_window = w1k.before.seconds / w1k.now.seconds;
+  const Target targets[] = {
+      {"square 10000: speed-up over the old build (>= 10)", speedup10k, speedup10k >= 10},
+      {"square 30000 / 10000 time (<= 3)", ratio30k, ratio30k <= 3},
+      {"square growth exponent 1000 -> 30000 (<= 1.2)", growth, growth <= 1.2},
+      {"square peak memory exponent 1000 -> 30000 (<= 1.1)", memory, memory <= 1.1},
+      {"window 1000: speed-up over the old build (>= 3)", speedup_window, speedup_window >= 3}};
+  bool all = true;
+  std::ofstream csv(out);
+  csv << "job,pieces,old_seconds,new_seconds,new_peak_mib,bars\n";
+  for (const Row& row : rows)
+    csv << row.kind << ',' << row.pieces << ',' << row.before.seconds << ',' << row.now.seconds << ','
+        << row.now.peak_kib / 1024.0 << ',' << row.now.bars << '\n';
+  for (const Target& t : targets) {
+    std::printf("%-52s %8.2f  %s\n", t.what, t.value, t.met ? "met" : "MISSED");
+    csv << "# " << t.what << ',' << t.value << ',' << (t.met ? "met" : "missed") << '\n';
+    all = all && t.met;
+  }
+  std::cout << "written: " << out << "\n";
+  return all ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && !std::strcmp(argv[1], "--one")) return RunOne(argv[2], std::atoi(argv[3]));
+  if (argc >= 3 && !std::strcmp(argv[1], "--versus")) {
+    std::string out = "bench/results/scale_versus.csv";
+    for (int i = 3; i + 1 < argc; ++i)
+      if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
+    return Versus(argv[0], argv[2], out);
+  }
   double max_seconds = 120;
   std::string out = "bench/results/scale.csv";
   bool quick = false;
