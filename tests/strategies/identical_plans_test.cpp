@@ -286,7 +286,14 @@ class IdenticalPlans : public ::testing::Test {
 TEST_F(IdenticalPlans, RandomProblemsOfEveryKind) {
   ASSERT_TRUE(recording_ || !reference_.empty()) << ReferenceFile() << " is missing";
   const char* only = std::getenv("SEGRA_PLAN_ONLY");
-  for (int number = 0; number < kRandomProblems; ++number)
+#ifdef NDEBUG
+  const int stride = 1;
+#else
+  // The sanitizer build runs some twenty times slower: a sample of the corpus
+  // (the optimised build checks all of it).
+  const int stride = recording_ ? 1 : 16;
+#endif
+  for (int number = 0; number < kRandomProblems; number += stride)
     if (!only || std::atoi(only) == number) {
       const std::string key = "random/" + std::to_string(number);
       if (recording_ || reference_.count(key) != 0) Check(key, RandomProblem(number));
