@@ -246,7 +246,9 @@ def test_keyboard_interrupt_stops_with_the_best_plan_and_other_errors_propagate(
 
 def test_ctrl_c_during_the_run_stops_it_with_the_best_plan_so_far():
     # Many bars: the bar-by-bar strategies report often, so a stop is seen soon.
-    job = segra.Job.from_lists([(300 + 37 * k % 1900, 5) for k in range(300)], [(6000, None)], kerf=3)
+    # Two stock lengths keep the run well past the 50 ms before the key press.
+    job = segra.Job.from_lists([(300 + 37 * k % 1900, 5) for k in range(300)], [(6000, None), (6500, None)],
+                               kerf=3)
     full_run = len(job.solve().to_dict()["strategy"]["statistics"])
 
     def press_ctrl_c():
