@@ -11,6 +11,7 @@
 
 #include "fields.h"
 #include "formats.h"
+#include "utf8.h"
 
 namespace segra::io {
 
@@ -63,14 +64,22 @@ bool SplitCsv(const std::string& text, const std::string& name, std::vector<Row>
     row.line = line;
     std::string field;
     bool quoted_field = false;
+    bool blank = true;  // the unquoted field holds only blanks so far
+    // Trimmed once per field, and labels in Windows-1252 made UTF-8.
+    auto finish_field = [&]() {
+      row.fields.push_back(AsUtf8(quoted_field ? field : TrimCopy(field)));
+      field.clear();
+      quoted_field = false;
+      blank = true;
+    };
     bool row_done = false;
     while (!row_done) {
       if (i >= text.size()) {
-        row.fields.push_back(quoted_field ? field : TrimCopy(field));
+        finish_field();
         break;
       }
       const char c = text[i];
-      if (c == '"' && TrimCopy(field).empty() && !quoted_field) {
+      if (c == '"' && blank && !quoted_field) {
         // A quoted field: up to the closing quote, "" standing for one quote.
         field.clear();
         quoted_field = true;
@@ -98,24 +107,23 @@ bool SplitCsv(const std::string& text, const std::string& name, std::vector<Row>
         continue;
       }
       if (c == sep) {
-        row.fields.push_back(quoted_field ? field : TrimCopy(field));
-        field.clear();
-        quoted_field = false;
+        finish_field();
         ++i;
       } else if (c == '\n' || c == '\r') {
-        row.fields.push_back(quoted_field ? field : TrimCopy(field));
+        finish_field();
         if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         ++i;
         ++line;
         row_done = true;
       } else {
+        if (c != ' ' && c != '\t') blank = false;
         field += c;
         ++i;
       }
     }
-    const bool blank = std::all_of(row.fields.begin(), row.fields.end(),
+    const bool empty = std::all_of(row.fields.begin(), row.fields.end(),
                                    [](const std::string& f) { return f.empty(); });
-    if (!blank) rows.push_back(std::move(row));
+    if (!empty) rows.push_back(std::move(row));
   }
   return true;
 }
@@ -236,7 +244,8 @@ bool ReadStockCsv(std::istream& in, const std::string& name, int decimals,
 
 namespace {
 
-std::string CsvField(const std::string& s) {
+std::string CsvField(const std::string& text) {
+  const std::string s = AsUtf8(text);
   if (s.find_first_of(",;\"\n\r\t") == std::string::npos && TrimCopy(s) == s) return s;
   std::string q = "\"";
   for (char c : s) {

@@ -10,7 +10,9 @@
 
 #include "fields.h"
 #include "formats.h"
+#include "json_document.h"
 #include "settings.h"
+#include "utf8.h"
 
 namespace segra::io {
 
@@ -18,47 +20,12 @@ using nlohmann::json;
 
 namespace {
 
-// Counts the line breaks the parser has consumed, so that each key can be
-// given the line it stands on.
-class LineCountingIterator {
- public:
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
+using json_document::Value;
 
-  LineCountingIterator() = default;
-  LineCountingIterator(const char* p, int* line) : p_(p), line_(line) {}
-  reference operator*() const { return *p_; }
-  LineCountingIterator& operator++() {
-    if (*p_ == '\n') ++*line_;
-    ++p_;
-    return *this;
-  }
-  LineCountingIterator operator++(int) {
-    LineCountingIterator old = *this;
-    ++*this;
-    return old;
-  }
-  bool operator==(const LineCountingIterator& o) const { return p_ == o.p_; }
-  bool operator!=(const LineCountingIterator& o) const { return p_ != o.p_; }
-
- private:
-  const char* p_ = nullptr;
-  int* line_ = nullptr;
-};
-
-// A parsed document with the line of every key and array element, by JSON
-// pointer ("/pieces/3/length").
-struct Document {
-  json root;
-  std::map<std::string, int> lines;
-  int Line(const std::string& pointer) const {
-    const auto it = lines.find(pointer);
-    return it == lines.end() ? 0 : it->second;
-  }
-};
+// How deep each file nests: job > pieces > piece, and plan > bars > bar >
+// pieces > piece. Anything deeper is no file of ours.
+constexpr int kJobDepth = 3;
+constexpr int kPlanDepth = 5;
 
 bool SetError(InputError& error, const std::string& file, int line, const std::string& field,
               const std::string& message) {
@@ -66,119 +33,59 @@ bool SetError(InputError& error, const std::string& file, int line, const std::s
   return false;
 }
 
-std::string EscapeKey(const std::string& key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
-
-bool Parse(std::istream& in, const std::string& name, Document& doc, InputError& error) {
+bool Parse(std::istream& in, const std::string& name, int max_depth, Value& root, InputError& error) {
   if (!in) return SetError(error, name, 0, "", "cannot be read");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return SetError(error, name, 0, "", "cannot be read");
-  int line = 1;
-  struct Frame {
-    bool array;
-    long index;
-    std::string key;
-  };
-  std::vector<Frame> stack;
-  auto path = [&stack]() {
-    std::string p;
-    for (const Frame& f : stack) {
-      p += '/';
-      p += f.array ? std::to_string(f.index) : EscapeKey(f.key);
-    }
-    return p;
-  };
-  auto element = [&]() {
-    if (!stack.empty() && stack.back().array) ++stack.back().index;
-    if (!stack.empty()) doc.lines.emplace(path(), line);
-  };
-  json::parser_callback_t track = [&](int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-      case json::parse_event_t::array_start:
-        element();
-        stack.push_back({event == json::parse_event_t::array_start, -1, ""});
-        break;
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        if (!stack.empty()) stack.pop_back();
-        break;
-      case json::parse_event_t::key:
-        if (!stack.empty()) {
-          stack.back().key = parsed.get<std::string>();
-          doc.lines[path()] = line;
-        }
-        break;
-      case json::parse_event_t::value:
-        if (!stack.empty() && stack.back().array) element();
-        break;
-    }
-    return true;
-  };
-  try {
-    doc.root = json::parse(LineCountingIterator(text.data(), &line),
-                           LineCountingIterator(text.data() + text.size(), &line), track);
-  } catch (const json::exception& e) {
-    // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..."
-    std::string what = e.what();
-    int at = 0;
-    if (const size_t l = what.find("at line "); l != std::string::npos) at = std::atoi(what.c_str() + l + 8);
-    if (const size_t c = what.find(": ", what.find("column")); c != std::string::npos) what = what.substr(c + 2);
-    return SetError(error, name, at, "", "invalid JSON: " + what);
-  }
+  int line = 0;
+  std::string why;
+  if (!json_document::Parse(text, max_depth, root, line, why)) return SetError(error, name, line, "", why);
   return true;
 }
 
 // Reads the fields of one JSON object, checking that no unknown key is present.
 class ObjectReader {
  public:
-  ObjectReader(const Document& doc, const std::string& name, InputError& error, const json& object,
-               std::string pointer, std::string field_prefix)
-      : doc_(doc), name_(name), error_(error), object_(object), pointer_(std::move(pointer)),
-        prefix_(std::move(field_prefix)) {}
+  // `line` is given for a missing key of this object: the object's own line.
+  ObjectReader(const std::string& name, InputError& error, const Value& object, int line, std::string field_prefix)
+      : name_(name), error_(error), object_(object), line_(line), prefix_(std::move(field_prefix)) {}
 
   bool IsObject() {
     if (object_.is_object()) return true;
-    return SetError(error_, name_, doc_.Line(pointer_), Trimmed(prefix_), "must be an object");
+    return SetError(error_, name_, line_, Trimmed(prefix_), "must be an object");
   }
 
   bool OnlyKeys(const std::set<std::string>& known) {
-    for (const auto& item : object_.items())
-      if (!known.count(item.key())) return Fail(item.key(), "unknown key");
+    std::set<std::string_view> seen;
+    for (const json_document::Member& m : object_.members) {
+      if (!known.count(m.key)) return SetError(error_, name_, m.line, Field(m.key), "unknown key");
+      if (!seen.insert(m.key).second) return SetError(error_, name_, m.line, Field(m.key), "key given twice");
+    }
     return true;
   }
 
   bool Has(const std::string& key) const { return !At(key).is_null(); }
-  // A missing key, or a key of something that is not an object, reads as
-  // null: operator[] on a const json would read past the object instead.
-  const json& At(const std::string& key) const {
-    if (!object_.is_object()) return Null();
-    const auto it = object_.find(key);
-    return it == object_.end() ? Null() : *it;
+  // A missing key, or a key of something that is not an object, reads as null.
+  const Value& At(const std::string& key) const {
+    const Value* v = object_.Find(key);
+    return v ? *v : Null();
   }
   int Line(const std::string& key) const {
-    const int l = doc_.Line(pointer_ + "/" + EscapeKey(key));
-    return l ? l : doc_.Line(pointer_);
+    for (const json_document::Member& m : object_.members)
+      if (m.key == key) return m.line;
+    return line_;
   }
-  std::string Pointer(const std::string& key) const { return pointer_ + "/" + EscapeKey(key); }
   std::string Field(const std::string& key) const { return prefix_ + key; }
 
   ObjectReader Child(const std::string& key) const {
-    return ObjectReader(doc_, name_, error_, At(key), Pointer(key), Field(key) + ".");
+    return ObjectReader(name_, error_, At(key), Line(key), Field(key) + ".");
   }
   ObjectReader Element(size_t k) const {
     const std::string base = Trimmed(prefix_);
-    const json& item = object_.is_array() && k < object_.size() ? object_[k] : Null();
-    return ObjectReader(doc_, name_, error_, item, pointer_ + "/" + std::to_string(k),
-                        base + "[" + std::to_string(k) + "].");
+    const Value& item = object_.is_array() && k < object_.items.size() ? object_.items[k] : Null();
+    return ObjectReader(name_, error_, item, item.is_null() ? line_ : item.line, base + "[" + std::to_string(k) + "].");
   }
+  size_t Size(const std::string& key) const { return At(key).items.size(); }
 
   bool Fail(const std::string& key, const std::string& message) {
     return SetError(error_, name_, Line(key), Field(key), message);
@@ -188,39 +95,38 @@ class ObjectReader {
   template <class T, class Check>
   bool Number(const std::string& key, T& out, Check check) {
     if (!Has(key)) return true;
-    const json& v = At(key);
+    const Value& v = At(key);
     if (!v.is_number()) return Fail(key, "must be a number");
     std::string why;
-    if (!check(v.dump(), out, why)) return Fail(key, why);
+    if (!check(v.text, out, why)) return Fail(key, why);
     return true;
   }
   bool String(const std::string& key, std::string& out) {
     if (!Has(key)) return true;
     if (!At(key).is_string()) return Fail(key, "must be a string");
-    out = At(key).get<std::string>();
+    out = At(key).text;
     return true;
   }
   bool Bool(const std::string& key, bool& out) {
     if (!Has(key)) return true;
     if (!At(key).is_boolean()) return Fail(key, "must be true or false");
-    out = At(key).get<bool>();
+    out = At(key).boolean;
     return true;
   }
 
  private:
-  static const json& Null() {
-    static const json null_value;
+  static const Value& Null() {
+    static const Value null_value;
     return null_value;
   }
 
   static std::string Trimmed(const std::string& prefix) {
     return prefix.empty() ? std::string() : prefix.substr(0, prefix.size() - 1);
   }
-  const Document& doc_;
   const std::string& name_;
   InputError& error_;
-  const json& object_;
-  std::string pointer_;
+  const Value& object_;
+  int line_;
   std::string prefix_;
 };
 
@@ -235,17 +141,17 @@ bool RealCheck(std::string_view t, double& v, std::string& why) { return ParseRe
 // One value of a setting, typed as the table says.
 bool ReadSettingField(ObjectReader& r, const SettingSpec& spec, const SettingField& f, const std::string& key,
                       Settings& s) {
-  const json& v = r.At(key);
+  const Value& v = r.At(key);
   std::string text;
   if (f.kind == SettingKind::kSwitch) {
     if (!v.is_boolean()) return r.Fail(key, "must be true or false");
-    text = v.get<bool>() ? "true" : "false";
+    text = v.boolean ? "true" : "false";
   } else if (f.kind == SettingKind::kChoice) {
     if (!v.is_string()) return r.Fail(key, "must be a string");
-    text = v.get<std::string>();
+    text = v.text;
   } else {
     if (!v.is_number()) return r.Fail(key, "must be a number");
-    text = v.dump();
+    text = v.text;
   }
   double value = 0;
   std::string why;
@@ -294,7 +200,7 @@ bool ReadList(ObjectReader& top, const std::string& key, std::vector<Spec>& out,
   if (!top.Has(key)) return top.Fail(key, "missing");
   if (!top.At(key).is_array()) return top.Fail(key, "must be an array");
   ObjectReader list = top.Child(key);
-  const size_t n = top.At(key).size();
+  const size_t n = top.Size(key);
   if (n == 0) return top.Fail(key, "the list is empty");
   for (size_t k = 0; k < n; ++k) {
     ObjectReader item = list.Element(k);
@@ -309,9 +215,9 @@ bool ReadList(ObjectReader& top, const std::string& key, std::vector<Spec>& out,
 
 bool ReadProblemJson(std::istream& in, const std::string& name, Problem& problem, InputError& error,
                      int decimals_override) {
-  Document doc;
-  if (!Parse(in, name, doc, error)) return false;
-  ObjectReader top(doc, name, error, doc.root, "", "");
+  Value root;
+  if (!Parse(in, name, kJobDepth, root, error)) return false;
+  ObjectReader top(name, error, root, 0, "");
   if (!top.IsObject()) return SetError(error, name, 1, "", "must hold a JSON object");
   if (!top.OnlyKeys({"version", "name", "settings", "pieces", "stock"})) return false;
   Problem p;
@@ -374,6 +280,10 @@ json Length(double engine_units, int decimals) {
   return engine_units / std::pow(10.0, decimals);
 }
 
+// Text as valid UTF-8 whatever the caller put in it (labels from Windows-1252
+// lists, names built in code): the JSON library refuses anything else.
+json Utf8Text(const std::string& s) { return AsUtf8(s); }
+
 }  // namespace
 
 void WriteProblemJson(std::ostream& out, const Problem& problem) {
@@ -406,7 +316,7 @@ void WriteProblemJson(std::ostream& out, const Problem& problem) {
                       {"quantity", p.quantity},
                       {"angle1", p.angle1},
                       {"angle2", p.angle2},
-                      {"label", p.label},
+                      {"label", Utf8Text(p.label)},
                       {"group", p.group},
                       {"value", p.value}});
   json stock = json::array();
@@ -415,8 +325,8 @@ void WriteProblemJson(std::ostream& out, const Problem& problem) {
                      {"quantity", t.quantity},
                      {"cost", t.cost},
                      {"group", t.group},
-                     {"label", t.label}});
-  json doc = {{"version", 1}, {"name", problem.name}, {"settings", settings}, {"pieces", pieces}};
+                     {"label", Utf8Text(t.label)}});
+  json doc = {{"version", 1}, {"name", Utf8Text(problem.name)}, {"settings", settings}, {"pieces", pieces}};
   if (!stock.empty()) doc["stock"] = stock;
   out << doc.dump(2) << '\n';
 }
@@ -430,7 +340,7 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
     for (const PlacedPiece& p : bar.pieces)
       pieces.push_back({{"line", p.spec + 1},
                         {"record", p.record},
-                        {"label", p.label},
+                        {"label", Utf8Text(p.label)},
                         {"length", Length(p.length, d)},
                         {"angle1", p.angle1},
                         {"angle2", p.angle2},
@@ -441,7 +351,7 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
     bars.push_back({{"number", b + 1},
                     {"stock", {{"line", bar.spec + 1},
                                {"record", bar.record},
-                               {"label", bar.stock_label},
+                               {"label", Utf8Text(bar.stock_label)},
                                {"length", Length(bar.stock_length, d)},
                                {"group", bar.stock_group},
                                {"cost", bar.cost}}},
@@ -457,14 +367,14 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
   for (const UnplacedPiece& u : plan.unplaced)
     unplaced.push_back({{"line", u.spec + 1},
                         {"record", u.record},
-                        {"label", u.label},
+                        {"label", Utf8Text(u.label)},
                         {"length", Length(u.length, d)},
                         {"angle1", u.angle1},
                         {"angle2", u.angle2}});
   json stats = json::array();
   for (const StrategyStat& st : plan.strategies)
     stats.push_back({{"number", st.number},
-                     {"name", st.name},
+                     {"name", Utf8Text(st.name)},
                      {"placed_length", Length(st.placed_length, d)},
                      {"used_length", Length(st.used_length, d)},
                      {"seconds", st.seconds},
@@ -473,7 +383,7 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
   json doc = {
       {"format", "segra-plan"},
       {"version", kPlanJsonVersion},
-      {"name", plan.name},
+      {"name", Utf8Text(plan.name)},
       {"units", {{"decimals", d}}},
       {"settings",
        {{"kerf", Length(plan.kerf, d)},
@@ -497,7 +407,7 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
         {"cost", plan.total_cost},
         {"value", plan.total_value}}},
       {"strategy",
-       {{"best", plan.best_strategy}, {"name", plan.best_strategy_name}, {"statistics", stats}}},
+       {{"best", plan.best_strategy}, {"name", Utf8Text(plan.best_strategy_name)}, {"statistics", stats}}},
       {"lower_bound", nullptr},
       {"gap", nullptr},
   };
@@ -506,11 +416,11 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
     // Stock lengths in the shop's unit like every length; bars and costs as they are.
     const auto amount = [&](double v) { return b.kind == BoundKind::kStockLength ? Length(v, d) : json(v); };
     const char* kind = b.kind == BoundKind::kBars ? "bars" : b.kind == BoundKind::kStockLength ? "stock_length" : "cost";
-    doc["lower_bound"] = {{"kind", kind}, {"value", amount(b.value)}, {"source", b.source}};
+    doc["lower_bound"] = {{"kind", kind}, {"value", amount(b.value)}, {"source", Utf8Text(b.source)}};
     doc["gap"] = {{"used", amount(b.used)},
                   {"value", amount(b.gap)},
                   {"percent", b.gap_percent},
-                  {"text", DescribeBound(plan)}};
+                  {"text", Utf8Text(DescribeBound(plan))}};
   }
   out << doc.dump(2) << '\n';
 }
@@ -550,9 +460,9 @@ bool IntField(ObjectReader& r, const std::string& key, int32_t& out) {
 }  // namespace
 
 bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputError& error) {
-  Document doc;
-  if (!Parse(in, name, doc, error)) return false;
-  ObjectReader top(doc, name, error, doc.root, "", "");
+  Value root;
+  if (!Parse(in, name, kPlanDepth, root, error)) return false;
+  ObjectReader top(name, error, root, 0, "");
   if (!top.IsObject()) return SetError(error, name, 1, "", "must hold a JSON object");
   std::string format;
   if (!top.String("format", format)) return false;
@@ -575,7 +485,7 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
   auto list = [&](const std::string& key, auto read_one) {
     if (!top.Has(key) || !top.At(key).is_array()) return top.Fail(key, "must be an array");
     ObjectReader items = top.Child(key);
-    for (size_t k = 0; k < top.At(key).size(); ++k) {
+    for (size_t k = 0; k < top.Size(key); ++k) {
       ObjectReader item = items.Element(k);
       if (!item.IsObject() || !read_one(item)) return false;
     }
@@ -592,7 +502,7 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
     bar.spec = line - 1;
     if (!r.Has("pieces") || !r.At("pieces").is_array()) return r.Fail("pieces", "must be an array");
     ObjectReader pieces = r.Child("pieces");
-    for (size_t k = 0; k < r.At("pieces").size(); ++k) {
+    for (size_t k = 0; k < r.Size("pieces"); ++k) {
       ObjectReader q = pieces.Element(k);
       PlacedPiece pp;
       if (!q.IsObject() || !IntField(q, "line", line) || !IntField(q, "record", pp.record) ||

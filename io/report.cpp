@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats.h"
+#include "utf8.h"
 
 namespace segra::io {
 
@@ -33,7 +34,7 @@ std::string Pad(std::string s, size_t width, bool right) {
 
 std::string StockName(const PlanBar& bar, int decimals) {
   std::string s = FormatLength(bar.stock_length, decimals);
-  if (!bar.stock_label.empty()) s += " \"" + bar.stock_label + "\"";
+  if (!bar.stock_label.empty()) s += " \"" + AsUtf8(bar.stock_label) + "\"";
   return s;
 }
 
@@ -42,7 +43,7 @@ std::string StockName(const PlanBar& bar, int decimals) {
 void WriteTextReport(std::ostream& out, const Plan& plan) {
   const int d = plan.decimals;
   const auto L = [d](double v) { return FormatLength(v, d); };
-  out << "Cutting plan" << (plan.name.empty() ? "" : " for " + plan.name) << "\n";
+  out << "Cutting plan" << (plan.name.empty() ? "" : " for " + AsUtf8(plan.name)) << "\n";
   out << "kerf " << L(plan.kerf);
   if (plan.profile_height > 0) out << ", profile height " << L(plan.profile_height);
   if (plan.trim > 0) out << ", trim " << L(plan.trim) << " per bar";
@@ -70,7 +71,7 @@ void WriteTextReport(std::ostream& out, const Plan& plan) {
       const PlacedPiece& p = bar.pieces[k];
       out << Pad(std::to_string(k + 1), 4, true) << "  " << Pad(L(p.length), width, true) << "  "
           << Pad(Angle(p.angle1) + "/" + Angle(p.angle2), 11, false);
-      if (!p.label.empty()) out << "  " << p.label;
+      if (!p.label.empty()) out << "  " << AsUtf8(p.label);
       out << "\n";
     }
     out << "      waste " << L(bar.waste);
@@ -92,7 +93,7 @@ void WriteTextReport(std::ostream& out, const Plan& plan) {
   out << "  unplaced pieces  " << plan.unplaced.size() << "\n";
   if (const std::string bound = DescribeBound(plan); !bound.empty()) out << "  lower bound      " << bound << "\n";
   if (!plan.best_strategy_name.empty())
-    out << "  found by         " << plan.best_strategy_name << " (strategy " << plan.best_strategy << ")\n";
+    out << "  found by         " << AsUtf8(plan.best_strategy_name) << " (strategy " << plan.best_strategy << ")\n";
 
   if (plan.min_remnant > 0) {
     bool any = false;
@@ -114,7 +115,7 @@ void WriteTextReport(std::ostream& out, const Plan& plan) {
       while (k + n < plan.unplaced.size() && u.spec >= 0 && plan.unplaced[k + n].spec == u.spec) ++n;
       out << "  " << Pad(L(u.length), width, true) << "  " << Pad(Angle(u.angle1) + "/" + Angle(u.angle2), 11, false);
       if (n > 1) out << "  x" << n;
-      if (!u.label.empty()) out << "  " << u.label;
+      if (!u.label.empty()) out << "  " << AsUtf8(u.label);
       out << "\n";
       k += n;
     }

@@ -5,22 +5,32 @@
 
 #include "diagram.h"
 #include "formats.h"
+#include "utf8.h"
 
 namespace segra::io {
 
 namespace {
 
-std::string Escape(const std::string& s) {
+// Text as XML 1.0 character data: valid UTF-8 (see AsUtf8), markup escaped,
+// and the characters XML does not allow (controls but the tab, U+FFFE,
+// U+FFFF) left out.
+std::string Escape(const std::string& text) {
+  const std::string s = AsUtf8(text);
   std::string out;
-  for (char c : s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       default:
-        // Control characters are not allowed in XML 1.0.
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+        if (s.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < s.size() &&
+            (s[i + 2] == '\xBE' || s[i + 2] == '\xBF')) {
+          i += 2;
+        } else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
+          out += c;
+        }
     }
   }
   return out;

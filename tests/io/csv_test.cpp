@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
+#include "allocation_count.h"
 #include "formats.h"
 
 namespace segra::io {
@@ -50,6 +52,37 @@ TEST(CutListCsv, ReadsSpreadsheetExportsQuotesSemicolonsAndDecimals) {
   EXPECT_EQ(pieces[1].label, "two\nlines");
   EXPECT_EQ(pieces[2].line, 5);
   EXPECT_EQ(pieces[2].length, 40);
+}
+
+TEST(CutListCsv, ReadsLabelsInWindows1252AsUtf8) {
+  struct Case {
+    const char* what;
+    const char* cell;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"Windows-1252", "Fl\xfcgel", "Fl\u00fcgel"},
+      {"Windows-1252 quoted, with its own quotes", "\"\x93" "Fl\xfcgel\x94\"", "\u201cFl\u00fcgel\u201d"},
+      {"UTF-8 kept", "Fl\u00fcgel \u20ac", "Fl\u00fcgel \u20ac"},
+      {"a byte Windows-1252 leaves undefined", "a\x81", "a\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    const auto pieces = Cuts(std::string("length,label\n5,") + c.cell + "\n");
+    ASSERT_EQ(pieces.size(), 1u) << c.what;
+    EXPECT_EQ(pieces[0].label, c.label) << c.what;
+  }
+}
+
+// Each quote in an unquoted field once copied the field to trim it: minutes
+// for a line of a few megabytes. The work now follows the line's length.
+TEST(CutListCsv, ReadsAFieldFullOfQuotesInLinearWork) {
+  const std::string cell = "x" + std::string(200000, '"');
+  const std::string text = "length,label\n5," + cell + "\n";
+  std::vector<PieceSpec> pieces;
+  const size_t bytes = test::BytesAllocatedBy([&] { pieces = Cuts(text); });
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].label, cell);
+  EXPECT_LT(bytes, 16 * text.size());
 }
 
 TEST(StockCsv, DefaultsTheCostToTheLengthInUserUnits) {

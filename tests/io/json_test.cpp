@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
+#include "allocation_count.h"
 #include "formats.h"
 
 namespace segra::io {
@@ -113,6 +115,14 @@ TEST(ProblemJson, RefusesBadInputNamingLineAndField) {
       {"bool as number", "{\"settings\": {\"mirrored\": 1}, \"pieces\": [{\"length\": 5}]}", 1,
        "settings.mirrored", "true or false"},
       {"unsupported version", "{\"version\": 2, \"pieces\": [{\"length\": 5}]}", 1, "version", "not supported"},
+      {"nested deeper than a job", "{\"pieces\": [{\"length\": 5},\n [[1]]]}", 2, "", "nested more than 3 deep"},
+      {"key given twice", "{\"pieces\": [{\"length\": 5,\n \"length\": 6}]}", 2, "pieces[0].length", "given twice"},
+      {"text after the document", "{\"pieces\": [{\"length\": 5}]}\n]", 2, "", "after the end"},
+      {"string not closed", "{\"pieces\": [{\"label\": \"top}]}", 1, "", "not closed"},
+      {"raw line break in a string", "{\"pieces\": [{\"label\": \"a\nb\"}]}", 1, "", "control character"},
+      {"lone surrogate", "{\"pieces\": [{\"label\": \"\\udc00\"}]}", 1, "", "surrogate"},
+      {"leading zero", "{\"pieces\": [{\"length\": 05}]}", 1, "", "may not start with 0"},
+      {"number out of range", "{\"pieces\": [{\"length\": 1e999}]}", 1, "", "out of range"},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.text);
@@ -124,6 +134,65 @@ TEST(ProblemJson, RefusesBadInputNamingLineAndField) {
     EXPECT_EQ(error.field, c.field) << c.what << ": " << error.Describe();
     EXPECT_NE(error.message.find(c.message), std::string::npos) << c.what << ": " << error.Describe();
   }
+}
+
+TEST(ProblemJson, ReadsLabelsInWindows1252AsUtf8AndEscapesExactly) {
+  struct Case {
+    const char* what;
+    const char* label;  // as written between the quotes
+    const char* read;
+  };
+  const Case cases[] = {
+      {"Windows-1252", "Fl\xfcgel \x80", "Fl\u00fcgel \u20ac"},
+      {"UTF-8 kept", "Fl\u00fcgel", "Fl\u00fcgel"},
+      {"escapes with a surrogate pair", "\\\"a\\\"\\t\\u00e9\\ud83d\\ude00", "\"a\"\t\u00e9\U0001F600"},
+      {"Windows-1252 beside an escape", "\\u00e9 \xe9", "\u00e9 \u00e9"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(std::string("{\"pieces\": [{\"length\": 5, \"label\": \"") + c.label +
+                          "\"}], \"stock\": [{\"length\": 9}]}");
+    Problem p;
+    InputError error;
+    ASSERT_TRUE(ReadProblemJson(in, "job.json", p, error)) << c.what << ": " << error.Describe();
+    EXPECT_EQ(p.pieces[0].label, c.read) << c.what;
+  }
+}
+
+TEST(ProblemJson, ReadsNumbersWithExponentsAndTrailingZeros) {
+  std::istringstream in(R"({"settings": {"decimals": 1}, "pieces": [{"length": 1.5e2}, {"length": 12.50}],
+                           "stock": [{"length": 1E3}]})");
+  Problem p;
+  InputError error;
+  ASSERT_TRUE(ReadProblemJson(in, "job.json", p, error)) << error.Describe();
+  EXPECT_EQ(p.pieces[0].length, 1500);
+  EXPECT_EQ(p.pieces[1].length, 125);
+  EXPECT_EQ(p.stock[0].length, 10000);
+}
+
+// Brackets nested thousands deep once took memory growing with the square of
+// the depth (86 MB for 16 KB); they are refused at the first level too deep.
+TEST(ProblemJson, RefusesDeepNestingWithinAMemoryLimit) {
+  for (const size_t depth : {8000u, 80000u}) {
+    const std::string text = "{\n\"pieces\":\n" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    std::istringstream in(text);
+    Problem p;
+    InputError error;
+    bool ok = true;
+    const size_t bytes = test::BytesAllocatedBy([&] { ok = ReadProblemJson(in, "deep.json", p, error); });
+    EXPECT_FALSE(ok) << depth;
+    EXPECT_EQ(error.Describe(), "deep.json:3: invalid JSON: nested more than 3 deep, deeper than this kind of file goes")
+        << depth;
+    // Reading the text whole takes a few times its size; nothing else may grow with it.
+    EXPECT_LT(bytes, 4 * text.size() + 64 * 1024) << depth;
+  }
+}
+
+TEST(PlanJson, RefusesNestingDeeperThanAPlan) {
+  std::istringstream in("{\"bars\": [{\"pieces\": [{\"line\": [[1]]}]}]}");
+  Plan plan;
+  InputError error;
+  EXPECT_FALSE(ReadPlanJson(in, "plan.json", plan, error));
+  EXPECT_NE(error.message.find("nested more than 5 deep"), std::string::npos) << error.Describe();
 }
 
 TEST(BenchmarkFiles, ReadBothFormsWithCrLfAndTabs) {
