@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -71,6 +72,12 @@ std::string ReadInput(const std::string& path) {
   text << in.rdbuf();
   if (in.bad()) Fail(path + ": cannot be read");
   return text.str();
+}
+
+// A report cut off by a full disk or a closed pipe is a failed run.
+void Print(const std::string& text) {
+  std::string why;
+  if (!WriteStandardOutput(text, why)) Fail("standard output: " + why);
 }
 
 void Check(bool ok, const InputError& error) {
@@ -176,6 +183,7 @@ void CheckPaths(const Options& o) {
   if (!o.csv_out.empty()) outputs.emplace_back("--csv", o.csv_out);
   if (!o.svg_out.empty()) outputs.emplace_back("--svg", o.svg_out);
   auto same = [](const std::string& a, const std::string& b) {
+    if (a == "-" || b == "-") return a == b;  // standard output
     std::error_code ec;
     if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
     return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
@@ -270,15 +278,20 @@ int Solve(const Options& o) {
   }
   std::string why;
   if (!WriteOutputFiles(files, why)) Fail(why);
-  WriteTextReport(std::cout, plan);
-  for (const OutputFile& f : files) std::cout << "wrote " << f.path << "\n";
-  std::cout.flush();
+  // An output on standard output takes the report's place there.
+  const bool to_stdout = std::any_of(files.begin(), files.end(), [](const OutputFile& f) { return f.path == "-"; });
+  if (!to_stdout) {
+    std::ostringstream report;
+    WriteTextReport(report, plan);
+    for (const OutputFile& f : files) report << "wrote " << f.path << "\n";
+    Print(report.str());
+  }
   return 0;
 }
 
-// Verifies a plan file against its job: every piece at most once, every bar
-// within its length with the real cut geometry, totals and maps that agree.
-// Exit 0 when sound, 1 with one line per violation.
+// Verifies a plan file against its job (see CheckPlan): the settings it
+// records, every piece and bar against the job's lists, and the cut geometry.
+// Exit 0 when sound, 1 with one line per fault.
 int CheckPlanFile(const Options& o) {
   const Problem problem = LoadJob(o);
   Plan plan;
@@ -286,8 +299,10 @@ int CheckPlanFile(const Options& o) {
   InputError error;
   Check(ReadPlanJson(in, Name(o.plan_in), plan, error), error);
   const std::vector<std::string> violations = CheckPlan(problem, plan);
-  for (const std::string& v : violations) std::cout << o.plan_in << ": " << v << "\n";
-  if (violations.empty()) std::cout << o.plan_in << ": the plan is sound\n";
+  std::string text;
+  for (const std::string& v : violations) text += o.plan_in + ": " + v + "\n";
+  if (violations.empty()) text = o.plan_in + ": the plan is sound\n";
+  Print(text);
   return violations.empty() ? 0 : 1;
 }
 
@@ -320,9 +335,9 @@ int main(int argc, char** argv) {
   CLI::App* solve = app.add_subcommand("solve", "Plan a cut list on the stock and print the plan");
   AddJobOptions(solve, o);
   solve->footer(footer);
-  solve->add_option("--json", o.json_out, "write the plan as JSON");
-  solve->add_option("--csv", o.csv_out, "write one row per cut piece");
-  solve->add_option("--svg", o.svg_out, "write the cutting diagram");
+  solve->add_option("--json", o.json_out, "write the plan as JSON (- for standard output, in place of the report)");
+  solve->add_option("--csv", o.csv_out, "write one row per cut piece (- for standard output)");
+  solve->add_option("--svg", o.svg_out, "write the cutting diagram (- for standard output)");
   solve->add_flag("-q,--quiet", o.quiet, "no progress line");
   CLI::App* check = app.add_subcommand("check", "Verify a plan file (from solve --json) against its job");
   AddJobOptions(check, o);

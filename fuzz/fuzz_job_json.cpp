@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!io::ValidateProblem(problem, error)) return 0;
   std::ostringstream out;
   io::WriteProblemJson(out, problem);
+  fuzz::Expect(io::IsUtf8(out.str()), "written job is not UTF-8");
   std::istringstream back(out.str());
   io::Problem again;
   if (!io::ReadProblemJson(back, "written.json", again, error))

@@ -1,6 +1,7 @@
 // The plan JSON reader, and the plan check on whatever plan it accepted:
 // records out of range, pieces twice or bars of the wrong length must come out
-// as messages, never as a crash.
+// as messages, never as a crash. Every writer gives valid UTF-8 for it, the
+// diagram no character XML forbids.
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -44,6 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   io::CheckPlan(job, plan);
   std::ostringstream out;
   io::WritePlanJson(out, plan);
+  fuzz::Expect(io::IsUtf8(out.str()), "written plan is not UTF-8");
+  for (const auto write : {io::WritePlanSvg, io::WriteTextReport, io::WritePlanCsv}) {
+    std::ostringstream text;
+    write(text, plan);
+    fuzz::Expect(io::IsUtf8(text.str()), "a written report or diagram is not UTF-8");
+  }
+  std::ostringstream svg;
+  io::WritePlanSvg(svg, plan);
+  for (const char c : svg.str())
+    fuzz::Expect(static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\t', "the diagram holds a control character");
   std::istringstream back(out.str());
   io::Plan again;
   if (!io::ReadPlanJson(back, "written.json", again, error))

@@ -11,6 +11,7 @@
 
 #include "formats.h"
 #include "plan.h"
+#include "utf8.h"
 
 namespace segra::fuzz {
 
@@ -69,6 +70,7 @@ int FuzzListCsv(const uint8_t* data, size_t size, const char* name, Read read, W
   if (!io::ValidateProblem(problem, error)) return 0;
   std::ostringstream out;
   write(out, problem);
+  Expect(io::IsUtf8(out.str()), std::string("written ") + name + " is not UTF-8");
   std::istringstream back(out.str());
   io::Problem again;
   if (!read(back, "written.csv", decimals, list(again), error))

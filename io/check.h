@@ -1,6 +1,6 @@
 #pragma once
-// A plan (for instance one read back from a plan file) in the form the plan
-// checker takes, so that a written plan can be verified against its job.
+// A plan (for instance one read back from a plan file) checked against the
+// job it claims to solve.
 
 #include "plan.h"
 #include "plan_check.h"
@@ -11,8 +11,20 @@ namespace segra::io {
 // orientation flags; `piece_count` is the number of engine piece records.
 ReadBack ToReadBack(const Plan& plan, int32_t piece_count);
 
-// Loads the problem into a fresh engine and checks the plan against it with
-// CheckReadBack; empty when the plan is sound.
+// Every fault of the plan against the job, numbered as the report numbers
+// things (bars, and pieces on a bar, from 1) and with labels; empty when the
+// plan is sound. In order, stopping at the first step that finds a fault:
+//   - lengths in other units, or a plan of another job (most of its pieces
+//     are not the job's): one line;
+//   - the kerf, profile height, trim and offcut length the plan records
+//     against the job's: one line for all of them;
+//   - every piece against the job's cut list (its line, its length, its
+//     angles as its orientation turns them, its label, an orientation the
+//     settings allow, cut or listed unplaced exactly once) and every bar
+//     against the stock list (or the searched lengths); at most 20 lines and
+//     a count of the rest;
+//   - the cut geometry of every bar through the engine's plan checker
+//     (CheckReadBack): pieces, saw cuts, mitre overlaps and the waste.
 std::vector<std::string> CheckPlan(const Problem& problem, const Plan& plan);
 
 }  // namespace segra::io

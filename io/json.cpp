@@ -356,7 +356,7 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
                                {"group", bar.stock_group},
                                {"cost", bar.cost}}},
                     {"pieces", pieces},
-                    {"pieces_length", Length(bar.parts_length, d)},
+                    {"pieces_length", Length(double(bar.parts_length), d)},
                     {"kerf", Length(bar.kerf, d)},
                     {"overlap", Length(bar.overlap, d)},
                     {"allowance", Length(bar.allowance, d)},

@@ -1,9 +1,12 @@
 #include "output_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -24,44 +27,206 @@ bool WriteAll(int fd, const std::string& content) {
   return true;
 }
 
+// Temporary files a signal handler must remove: fixed slots, so that the
+// handler touches no allocator and no lock. A slot's path is written before
+// it is marked in use and the mark cleared before the path is reused.
+constexpr int kSlots = 32;
+constexpr size_t kSlotPath = 4096;
+char temp_paths[kSlots][kSlotPath];
+volatile std::sig_atomic_t temp_in_use[kSlots];
+
+int RegisterTemp(const std::string& path) {
+  if (path.size() >= kSlotPath) return -1;  // too long to keep: left unprotected
+  for (int k = 0; k < kSlots; ++k) {
+    if (temp_in_use[k]) continue;
+    std::memcpy(temp_paths[k], path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    temp_in_use[k] = 1;
+    return k;
+  }
+  return -1;
+}
+
+void ReleaseTemp(int slot) {
+  if (slot >= 0) temp_in_use[slot] = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+constexpr int kSignals[] = {SIGINT, SIGTERM};
+struct sigaction previous_actions[std::size(kSignals)];
+
+// Only async-signal-safe calls: unlink, sigaction, raise.
+extern "C" void RemoveTempsAndRaise(int signal) {
+  for (int k = 0; k < kSlots; ++k)
+    if (temp_in_use[k]) ::unlink(temp_paths[k]);
+  for (size_t s = 0; s < std::size(kSignals); ++s)
+    if (kSignals[s] == signal) ::sigaction(signal, &previous_actions[s], nullptr);
+  ::raise(signal);
+}
+
+// Installs the handler for as long as it lives; a signal the process ignores
+// stays ignored.
+class TempGuard {
+ public:
+  TempGuard() {
+    for (size_t s = 0; s < std::size(kSignals); ++s) {
+      ::sigaction(kSignals[s], nullptr, &previous_actions[s]);
+      installed_[s] = previous_actions[s].sa_handler != SIG_IGN;
+      if (!installed_[s]) continue;
+      struct sigaction a {};
+      a.sa_handler = RemoveTempsAndRaise;
+      sigemptyset(&a.sa_mask);
+      for (int other : kSignals) sigaddset(&a.sa_mask, other);
+      ::sigaction(kSignals[s], &a, nullptr);
+    }
+  }
+  ~TempGuard() {
+    for (size_t s = 0; s < std::size(kSignals); ++s)
+      if (installed_[s]) ::sigaction(kSignals[s], &previous_actions[s], nullptr);
+  }
+  TempGuard(const TempGuard&) = delete;
+  TempGuard& operator=(const TempGuard&) = delete;
+
+ private:
+  bool installed_[std::size(kSignals)] = {};
+};
+
+// The path a write through `path` lands on: symbolic links followed to their
+// last target, which may not exist yet. A loop is left to open() to report.
+std::string FinalTarget(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) return path;
+    target.resize(static_cast<size_t>(n));
+    if (!target.empty() && target[0] != '/') {
+      const size_t slash = path.rfind('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = target;
+  }
+  return path;
+}
+
+struct Pending {
+  const OutputFile* file = nullptr;
+  std::string target;  // where the content goes, links resolved
+  bool direct = false; // a device, a pipe or standard output: written in place
+  std::string temp;
+  int slot = -1;
+};
+
+std::string Reason(const std::string& path, const char* what, int error) {
+  return path + ": " + what + " (" + std::strerror(error) + ")";
+}
+
+bool WriteDirect(const Pending& p, std::string& why) {
+  if (p.target == "-") {
+    if (WriteStandardOutput(p.file->content, why)) return true;
+    why = "standard output: " + why;
+    return false;
+  }
+  const int fd = ::open(p.target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = Reason(p.file->path, "cannot be written", errno);
+    return false;
+  }
+  const bool ok = WriteAll(fd, p.file->content);
+  const int saved = errno;
+  if (::close(fd) != 0 || !ok) {
+    why = Reason(p.file->path, "cannot be written", ok ? errno : saved);
+    return false;
+  }
+  return true;
+}
+
+bool WriteTemp(Pending& p, std::string& why) {
+  struct stat existing {};
+  const bool exists = ::stat(p.target.c_str(), &existing) == 0;
+  int fd = -1;
+  // Beside the target, so that the rename stays on one file system.
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    p.temp = p.target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    fd = ::open(p.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    why = Reason(p.file->path, "cannot be written", errno);
+    p.temp.clear();
+    return false;
+  }
+  p.slot = RegisterTemp(p.temp);
+  // The replacement keeps the permissions the file had.
+  if (exists) ::fchmod(fd, existing.st_mode & 07777);
+  const bool ok = WriteAll(fd, p.file->content) && ::fsync(fd) == 0;
+  const int saved = errno;
+  if (::close(fd) != 0 || !ok) {
+    why = Reason(p.file->path, "cannot be written", ok ? errno : saved);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
+bool WriteStandardOutput(const std::string& content, std::string& why) {
+  if (WriteAll(STDOUT_FILENO, content)) return true;
+  why = std::string("cannot be written (") + std::strerror(errno) + ")";
+  return false;
+}
+
 bool WriteOutputFiles(const std::vector<OutputFile>& files, std::string& why) {
-  std::vector<std::string> temps;
-  auto discard = [&temps]() {
-    for (const std::string& t : temps) ::unlink(t.c_str());
+  TempGuard guard;
+  std::vector<Pending> pending(files.size());
+  auto discard = [&pending]() {
+    for (Pending& p : pending) {
+      if (!p.temp.empty()) ::unlink(p.temp.c_str());
+      ReleaseTemp(p.slot);
+      p.temp.clear();
+      p.slot = -1;
+    }
   };
-  for (const OutputFile& f : files) {
-    // Beside the target, so that the rename stays on one file system.
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      temp = f.path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0 && errno != EEXIST) break;
+  for (size_t k = 0; k < files.size(); ++k) {
+    Pending& p = pending[k];
+    p.file = &files[k];
+    p.target = files[k].path == "-" ? "-" : FinalTarget(files[k].path);
+    struct stat st {};
+    if (p.target == "-") {
+      p.direct = true;
+    } else if (::stat(p.target.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) {
+        why = files[k].path + ": cannot be written (is a directory)";
+        return false;
+      }
+      p.direct = !S_ISREG(st.st_mode);
     }
-    if (fd < 0) {
-      why = f.path + ": cannot be written (" + std::strerror(errno) + ")";
-      discard();
-      return false;
-    }
-    temps.push_back(temp);
-    const bool ok = WriteAll(fd, f.content) && ::fsync(fd) == 0;
-    const int saved = errno;
-    if (::close(fd) != 0 || !ok) {
-      why = f.path + ": cannot be written (" + std::strerror(ok ? errno : saved) + ")";
+  }
+  for (Pending& p : pending) {
+    if (!p.direct && !WriteTemp(p, why)) {
       discard();
       return false;
     }
   }
-  for (size_t k = 0; k < files.size(); ++k) {
-    if (std::rename(temps[k].c_str(), files[k].path.c_str()) != 0) {
-      why = files[k].path + ": cannot be replaced (" + std::strerror(errno) + ")";
-      // Files already renamed stay complete; the rest are dropped.
-      temps.erase(temps.begin(), temps.begin() + static_cast<long>(k));
+  // What cannot be taken back is written once every temporary file is complete.
+  for (const Pending& p : pending) {
+    if (p.direct && !WriteDirect(p, why)) {
       discard();
       return false;
     }
+  }
+  for (Pending& p : pending) {
+    if (p.direct) continue;
+    if (std::rename(p.temp.c_str(), p.target.c_str()) != 0) {
+      why = Reason(p.file->path, "cannot be replaced", errno);
+      // Files already renamed stay complete; the rest are dropped.
+      discard();
+      return false;
+    }
+    ReleaseTemp(p.slot);
+    p.temp.clear();
+    p.slot = -1;
   }
   return true;
 }

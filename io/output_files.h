@@ -1,7 +1,14 @@
 #pragma once
 // Writing output files so that an interrupted run never leaves a half-written
-// one: every file goes to a temporary file beside it first, and only when all
-// of them are complete are they renamed over their targets.
+// one: every regular file goes to a temporary file beside it first, and only
+// when all of them are complete are they renamed over their targets.
+//
+// A symbolic link is written through: its final target is the file replaced,
+// the link stays. Devices and pipes cannot be replaced; they are written
+// directly, after every temporary file is complete and before any rename. A
+// path of "-" is standard output. While temporary files exist, SIGINT and
+// SIGTERM remove them before the signal takes its course (unless the signal
+// is ignored).
 
 #include <string>
 #include <utility>
@@ -14,8 +21,12 @@ struct OutputFile {
   std::string content;
 };
 
-// Writes all files or, on failure, none of them (temporary files removed) and
-// returns false with "path: reason" in `why`.
+// Writes all files or, on failure, none of the regular ones (temporary files
+// removed) and returns false with "path: reason" in `why`.
 bool WriteOutputFiles(const std::vector<OutputFile>& files, std::string& why);
+
+// Writes the text whole to standard output; false with the reason when it
+// cannot (a full disk, a closed pipe), so that a cut-off report is an error.
+bool WriteStandardOutput(const std::string& content, std::string& why);
 
 }  // namespace segra::io

@@ -105,6 +105,10 @@ struct InputError {
 // empty list. Returns false and fills `error` on the first fault.
 bool ValidateProblem(const Problem& problem, InputError& error);
 
+// A stock-length search tries at most this many candidate lengths; a longer
+// one is refused (each candidate is a whole run) instead of running for hours.
+inline constexpr int64_t kMaxLengthCandidates = 1000;
+
 // Upper bound on the records of either list once quantities are expanded.
 inline constexpr int64_t kMaxRecords = 1000000;
 
@@ -143,7 +147,7 @@ struct PlanBar {
   int32_t stock_group = 0;
   double cost = 0.0;
   std::vector<PlacedPiece> pieces;  // in cutting order
-  int32_t parts_length = 0;
+  int64_t parts_length = 0;     // sum of its pieces; two long pieces pass 32 bits
   double waste = 0.0;           // leftover at the end of the bar, as the engine reports it
   double kerf = 0.0;            // all saw cuts along the bar, the one after the last piece included
   double overlap = 0.0;         // total length saved by nested mitre cuts

@@ -32,9 +32,24 @@ SettingField SearchLength(int32_t Settings::*member, const char* key, double fal
   return f;
 }
 
+// Each candidate of a length search is a whole run: more than
+// kMaxLengthCandidates of them are refused, with the step that would do.
+std::string LengthCandidates(const Settings& s) {
+  if (s.length_search_min < 1 || s.length_search_step < 1 || s.length_search_max < s.length_search_min) return "";
+  const int64_t range = int64_t{s.length_search_max} - s.length_search_min;
+  const int64_t candidates = range / s.length_search_step + 1;
+  if (candidates <= kMaxLengthCandidates) return "";
+  const int64_t step = (range + kMaxLengthCandidates - 2) / (kMaxLengthCandidates - 1);  // rounded up
+  return "gives " + std::to_string(candidates) + " candidate lengths, more than the " +
+         std::to_string(kMaxLengthCandidates) + " tried at most; a step of at least " +
+         FormatLength(double(step), s.decimals) + " would do";
+}
+
 void ApplyOrientations(TSegra& e, const Settings& s) {
   e.SetOrientations(s.allow_mirrored ? 1 : 0, s.allow_reversed ? 1 : 0, s.allow_swapped ? 1 : 0);
 }
+
+static_assert(kMaxLengthCandidates == 1000, "the length search's description states the limit");
 
 std::vector<SettingSpec> BuildTable() {
   using K = SettingKind;
@@ -141,7 +156,8 @@ std::vector<SettingSpec> BuildTable() {
       {.key = "length_search",
        .flag = "--length-search",
        .unit = kLengthUnit,
-       .description = "search the best stock length from min to max (trim included); no stock list needed",
+       .description = "search the best stock length from min to max (trim included), trying at most 1000 "
+                      "lengths; no stock list needed",
        .engine = "SetLengthSearch, each length less the trim",
        .fields = {search_min, search_max, search_step},
        .zero_is_off = true,
@@ -150,7 +166,8 @@ std::vector<SettingSpec> BuildTable() {
            [](E& e, const S& s) {
              if (s.length_search_min > 0)
                e.SetLengthSearch(s.length_search_min - s.trim, s.length_search_max - s.trim, s.length_search_step);
-           }},
+           },
+       .limit = LengthCandidates},
       {.key = "trim",
        .flag = "--trim",
        .unit = kLengthUnit,
@@ -300,6 +317,11 @@ bool CheckSetting(const SettingSpec& spec, const Settings& s, const SettingField
     at = &spec.fields[1];
     why = std::string("must not be below ") + spec.fields[0].key;
     return false;
+  }
+  if (spec.limit) {
+    why = spec.limit(s);
+    at = &spec.fields.back();
+    return why.empty();
   }
   return true;
 }

@@ -61,6 +61,9 @@ struct SettingSpec {
   // Hands the value to the engine; empty for settings segra_io applies itself
   // (decimals scale every length; the trim shortens every bar).
   void (*apply)(TSegra& engine, const Settings& settings) = nullptr;
+  // A bound on the fields together beyond each one's range: "" when it is
+  // met, otherwise why, said of the last field. Empty for most settings.
+  std::string (*limit)(const Settings& settings) = nullptr;
 };
 
 // The table, in the order the help lists it. Entry 0 is "decimals": every

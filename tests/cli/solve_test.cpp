@@ -1,7 +1,11 @@
 // The segra tool run as a program: files in, plans out, bad input refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +14,7 @@
 #include <climits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "formats.h"
 #include "settings.h"
@@ -52,13 +57,14 @@ class SegraTool : public ::testing::Test {
   }
   bool Exists(const std::string& name) const { return fs::exists(dir_ / name); }
 
-  Outcome Segra(const std::string& args) {
-    const std::string cmd = "cd '" + dir_.string() + "' && '" + Tool().string() + "' " + args +
-                            " >stdout.txt 2>stderr.txt </dev/null";
+  // Standard output goes to stdout.txt unless `stdout_to` names another file.
+  Outcome Segra(const std::string& args, const std::string& stdout_to = "stdout.txt") {
+    const std::string cmd = "cd '" + dir_.string() + "' && '" + Tool().string() + "' " + args + " >" + stdout_to +
+                            " 2>stderr.txt </dev/null";
     Outcome r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Read("stdout.txt");
+    if (Exists("stdout.txt")) r.out = Read("stdout.txt");
     r.err = Read("stderr.txt");
     fs::remove(dir_ / "stdout.txt");
     fs::remove(dir_ / "stderr.txt");
@@ -108,7 +114,13 @@ TEST_F(SegraTool, RefusesBadInputWithOneLineAndWritesNothing) {
       {"trim eats a bar", nullptr, "cuts.csv stock.csv --trim 10", "stock.csv:2: length: must be longer than the trim"},
       {"unknown option", nullptr, "cuts.csv stock.csv --kerff 4", "kerff"},
       {"invalid job JSON", nullptr, "job.json", "job.json:2: invalid JSON"},
+      {"a length search of too many lengths", nullptr, "cuts.csv --length-search 10,6000",
+       "--length-search: step gives 5991 candidate lengths, more than the 1000 tried at most; a step of at least 6 "
+       "would do"},
+      {"the same in a job file", nullptr, "search.json",
+       "search.json:1: settings.length_search.step: gives 5991 candidate lengths"},
   };
+  Write("search.json", R"({"settings": {"length_search": {"min": 10, "max": 6000}}, "pieces": [{"length": 4}]})");
   Write("job.json", "{\"pieces\": [\n}");
   for (const Case& c : cases) {
     if (c.cuts) Write("bad.csv", c.cuts);
@@ -122,6 +134,84 @@ TEST_F(SegraTool, RefusesBadInputWithOneLineAndWritesNothing) {
     EXPECT_FALSE(Exists("plan.svg")) << c.what;
   }
   EXPECT_EQ(Read("cuts.csv"), "length,quantity,label\n7,5,seven\n2,5,two\n");
+}
+
+TEST_F(SegraTool, WritesThroughSymlinksAndIntoPipesAndToStandardOutput) {
+  // A link stays a link; the file it points to gets the plan.
+  Write("real.json", "old");
+  fs::create_symlink("real.json", dir_ / "link.json");
+  // A pipe is written into, not replaced by a file.
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.csv").c_str(), 0600), 0);
+  std::string from_pipe;
+  std::thread reader([&] { from_pipe = Read("pipe.csv"); });
+  const Outcome r = Segra("solve cuts.csv stock.csv -q --json link.json --csv pipe.csv");
+  reader.join();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.json"));
+  EXPECT_NE(Read("real.json").find("\"format\": \"segra-plan\""), std::string::npos);
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.csv"));
+  EXPECT_EQ(from_pipe.rfind("bar,stock_length", 0), 0u) << from_pipe;
+
+  // "-" is standard output, in place of the report.
+  const Outcome json = Segra("solve cuts.csv stock.csv --json -");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out.rfind("{\n  \"bars\"", 0), 0u) << json.out;
+  EXPECT_EQ(json.out.find("Cutting plan"), std::string::npos);
+  EXPECT_FALSE(Exists("-"));
+  const Outcome twice = Segra("solve cuts.csv stock.csv --json - --csv -");
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_NE(twice.err.find("--csv: - is also given to --json"), std::string::npos) << twice.err;
+}
+
+TEST_F(SegraTool, AFullStandardOutputIsAnError) {
+  for (const char* args : {"solve cuts.csv stock.csv", "solve cuts.csv stock.csv --json -"}) {
+    const Outcome r = Segra(args, "/dev/full");
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find("standard output: cannot be written (No space left on device)"), std::string::npos)
+        << args << ": " << r.err;
+  }
+  ASSERT_EQ(Segra("solve cuts.csv stock.csv --json plan.json -q").status, 0);
+  EXPECT_EQ(Segra("check cuts.csv stock.csv --plan plan.json", "/dev/full").status, 2);
+}
+
+// Interrupted while an output waits for a pipe no one reads: the temporary
+// file of the other output, complete by then, must go with the process.
+TEST_F(SegraTool, RemovesTemporaryFilesWhenInterrupted) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.csv").c_str(), 0600), 0);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      ::freopen("/dev/null", "w", stdout);
+      ::execl(Tool().c_str(), "segra", "solve", "cuts.csv", "stock.csv", "-q", "--json", "plan.json", "--csv",
+              "pipe.csv", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    auto temporary = [this] {
+      for (const auto& e : fs::directory_iterator(dir_))
+        if (e.path().filename().string().find(".tmp-") != std::string::npos) return true;
+      return false;
+    };
+    // Waits for the temporary file (a poll, not a time limit on the tool).
+    for (int k = 0; k < 3000 && !temporary(); ++k) ::usleep(10000);
+    ASSERT_TRUE(temporary()) << "the tool never reached its outputs";
+    ::kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_FALSE(temporary()) << signal;
+    EXPECT_FALSE(Exists("plan.json")) << signal;
+  }
+}
+
+TEST_F(SegraTool, ReadsAWindows1252CutListAndWritesUtf8) {
+  Write("cuts.csv", "length,label\n7,Fl\xFCgel\n2,T\xFCr <1>\n");
+  const Outcome r = Segra("solve cuts.csv stock.csv -q --json plan.json --svg plan.svg");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Fl\u00FCgel"), std::string::npos) << r.out;
+  EXPECT_NE(Read("plan.json").find("\"label\": \"Fl\u00FCgel\""), std::string::npos);
+  EXPECT_NE(Read("plan.svg").find("T\u00FCr &lt;1&gt;"), std::string::npos);
 }
 
 TEST_F(SegraTool, DecimalsAreReadScaledAndPrintedBack) {
@@ -178,6 +268,23 @@ TEST_F(SegraTool, CheckAcceptsItsOwnPlanAndReportsATamperedOne) {
   EXPECT_NE(tampered.out.find("tampered.json: "), std::string::npos) << tampered.out;
 
   EXPECT_EQ(Segra("check cuts.csv stock.csv --plan missing.json").status, 2);
+
+  // An edited length is the job's business, not the plan's; a plan of another
+  // job is one line.
+  plan = Read("plan.json");
+  const size_t length = plan.find("\"length\": 7,");
+  ASSERT_NE(length, std::string::npos);
+  Write("edited.json", plan.replace(length, 12, "\"length\": 6,"));
+  const Outcome edited = Segra("check cuts.csv stock.csv --plan edited.json");
+  EXPECT_EQ(edited.status, 1);
+  EXPECT_NE(edited.out.find("edited.json: bar 1, piece 1 \"seven\": length 6 in the plan, 7 in the job (cuts.csv:2)"),
+            std::string::npos)
+      << edited.out;
+  Write("other.csv", "length,quantity\n3,400\n");
+  const Outcome other = Segra("check other.csv stock.csv --plan plan.json");
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(std::count(other.out.begin(), other.out.end(), '\n'), 1) << other.out;
+  EXPECT_NE(other.out.find("does not match this job"), std::string::npos) << other.out;
 }
 
 

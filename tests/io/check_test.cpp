@@ -1,0 +1,155 @@
+// The plan checker against the job: edited plans, plans made with other
+// settings or for another job, each told in the report's numbering.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "check.h"
+#include "formats.h"
+#include "jobs.h"
+
+namespace segra::io {
+namespace {
+
+Problem Job() {
+  Problem p;
+  p.pieces_file = "cuts.csv";
+  p.pieces = {Piece(7, 2, 90, 90, "seven"), Piece(5, 1, 45, 135, "mitre")};
+  p.pieces[0].line = 2;
+  p.pieces[1].line = 3;
+  p.stock = {Bar(20, 3)};
+  p.settings.kerf = 1;
+  return p;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  return all;
+}
+
+TEST(CheckPlan, ReportsEachEditAgainstTheJobInTheReportsNumbering) {
+  struct Case {
+    const char* what;
+    std::function<void(Problem&, Plan&)> edit;
+    const char* expected;  // the one line expected, or a part of it
+  };
+  const Case cases[] = {
+      {"a sound plan", [](Problem&, Plan&) {}, ""},
+      {"a piece's length", [](Problem&, Plan& plan) { plan.bars[0].pieces[0].length = 6; },
+       "bar 1, piece 1 \"seven\": length 6 in the plan, 7 in the job (cuts.csv:2)"},
+      {"a piece's angle",
+       [](Problem&, Plan& plan) {
+         for (PlanBar& bar : plan.bars)
+           for (PlacedPiece& p : bar.pieces)
+             if (p.label == "mitre") p.angle2 = 90;
+       },
+       "\"mitre\": angles 45/90 in the plan, 45/135 in the job"},
+      {"a piece's label", [](Problem&, Plan& plan) { plan.bars[0].pieces[0].label = "eight"; },
+       "bar 1, piece 1 \"eight\": label \"eight\" in the plan, \"seven\" in the job"},
+      {"an unplaced piece's length",
+       [](Problem&, Plan& plan) {
+         UnplacedPiece u{plan.bars[1].pieces[0].spec, plan.bars[1].pieces[0].record, 9, 90, 90, "seven"};
+         plan.bars[1].pieces.erase(plan.bars[1].pieces.begin());
+         plan.unplaced.push_back(u);
+       },
+       "unplaced piece 1 \"seven\": length 9 in the plan"},
+      {"a piece cut twice", [](Problem&, Plan& plan) { plan.bars[1].pieces.push_back(plan.bars[0].pieces[0]); },
+       "bar 2, piece 2 \"seven\": the same piece as bar 1, piece 1"},
+      {"a piece left out", [](Problem&, Plan& plan) { plan.bars[1].pieces.pop_back(); },
+       "(cuts.csv:3) is neither cut nor listed unplaced"},
+      {"a stock length", [](Problem&, Plan& plan) { plan.bars[1].stock_length = 25; },
+       "bar 2: stock length 25 in the plan, 20 in the job"},
+      {"a stock bar used twice", [](Problem&, Plan& plan) { plan.bars[1].record = plan.bars[0].record; },
+       "bar 2: the same stock bar as bar 1"},
+      {"a waste, by the engine's check", [](Problem&, Plan& plan) { plan.bars[1].waste += 1; }, "bar 2: waste "},
+      {"an orientation the job forbids",
+       [](Problem& job, Plan&) { job.settings.allow_mirrored = job.settings.allow_reversed = job.settings.allow_swapped = false; },
+       "which the job does not allow"},
+      {"the kerf and the trim", [](Problem& job, Plan&) { job.settings.kerf = 2, job.settings.trim = 1; },
+       "the plan was made with other settings than the job's: kerf 1 in the plan, 2 in the job; trim 0 in the plan, 1 "
+       "in the job"},
+      {"the units", [](Problem& job, Plan&) { job.settings.decimals = 1; }, "the plan's lengths carry 0 decimals, the job's 1"},
+      {"another job", [](Problem& job, Plan&) { job.pieces = {Piece(3, 40)}; },
+       "the plan does not match this job (is it another job's?): 0 of its 3 pieces are the job's"},
+  };
+  const Problem job = Job();
+  const Plan plan = Solve(job);
+  ASSERT_EQ(plan.bars.size(), 2u);
+  for (const Case& c : cases) {
+    Problem j = job;
+    Plan p = plan;
+    c.edit(j, p);
+    const std::vector<std::string> faults = CheckPlan(j, p);
+    if (std::string(c.expected).empty()) {
+      EXPECT_TRUE(faults.empty()) << c.what << ":\n" << Joined(faults);
+      continue;
+    }
+    // The edit in one line, however many pieces it touches.
+    ASSERT_EQ(faults.size(), 1u) << c.what << ":\n" << Joined(faults);
+    EXPECT_NE(faults[0].find(c.expected), std::string::npos) << c.what << ":\n" << Joined(faults);
+  }
+}
+
+TEST(CheckPlan, ListsTwentyFaultsAndCountsTheRest) {
+  Problem job;
+  job.pieces = {Piece(5, 30, 90, 90, "p")};
+  job.stock = {Bar(5, 30)};
+  Plan plan = Solve(job);
+  ASSERT_EQ(plan.bars.size(), 30u);
+  for (PlanBar& bar : plan.bars) bar.pieces[0].label = "q";
+  const std::vector<std::string> faults = CheckPlan(job, plan);
+  ASSERT_EQ(faults.size(), 21u) << Joined(faults);
+  EXPECT_EQ(faults.back(), "and 10 more faults like these");
+}
+
+TEST(CheckPlan, ChecksAPlanOfASearchedStockLength) {
+  Problem job = Job();
+  job.stock.clear();
+  job.settings.length_search_min = 15;
+  job.settings.length_search_max = 30;
+  job.settings.length_search_step = 5;
+  Plan plan = Solve(job);
+  ASSERT_FALSE(plan.bars.empty());
+  EXPECT_TRUE(CheckPlan(job, plan).empty()) << Joined(CheckPlan(job, plan));
+  plan.bars[0].stock_length += 1;
+  const std::vector<std::string> faults = CheckPlan(job, plan);
+  ASSERT_EQ(faults.size(), 1u) << Joined(faults);
+  EXPECT_NE(faults[0].find("is not one of the searched lengths 15 to 30 by 5"), std::string::npos) << faults[0];
+}
+
+// Two pieces of two billion on one bar once overflowed the plan reader's
+// 32-bit sum of the bar (found by UBSan); the bar is simply too short.
+TEST(CheckPlan, SumsLongPiecesInSixtyFourBits) {
+  Problem job;
+  job.pieces = {Piece(2000000000, 2)};
+  job.stock = {Bar(2147483647, 2)};
+  const std::string piece = R"({"line": 1, "record": %d, "label": "", "length": 2000000000, "angle1": 90,
+      "angle2": 90, "mirrored": false, "reversed": false, "swapped": false, "position": 0})";
+  std::string pieces;
+  for (int r = 0; r < 2; ++r) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, piece.c_str(), r);
+    pieces += (r ? "," : "") + std::string(buf);
+  }
+  std::istringstream in(R"({"format": "segra-plan", "version": 1, "name": "", "units": {"decimals": 0},
+    "settings": {"kerf": 0, "profile_height": 0, "trim": 0, "min_remnant": 0},
+    "bars": [{"stock": {"line": 1, "record": 0, "label": "", "length": 2147483647, "group": 0, "cost": 0},
+              "pieces": [)" + pieces + R"(], "kerf": 0, "overlap": 0, "allowance": 0, "waste": 0,
+              "leftover": "scrap"}],
+    "unplaced": []})");
+  Plan plan;
+  InputError error;
+  ASSERT_TRUE(ReadPlanJson(in, "plan.json", plan, error)) << error.Describe();
+  EXPECT_EQ(plan.bars[0].parts_length, 4000000000);
+  const std::vector<std::string> faults = CheckPlan(job, plan);
+  ASSERT_EQ(faults.size(), 1u) << Joined(faults);
+  EXPECT_NE(faults[0].find("bar 1: pieces and saw cuts take 4000000000, more than the stock length 2147483647"),
+            std::string::npos)
+      << faults[0];
+}
+
+}  // namespace
+}  // namespace segra::io
