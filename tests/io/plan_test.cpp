@@ -65,8 +65,15 @@ TEST(ValidateProblem, RefusesWhatTheEngineCannotTakeSafely) {
        [](Problem& p) {
          p.settings.length_search_min = 10;
          p.settings.length_search_max = kMax;
+         p.settings.length_search_step = kMax / 2;
        },
        "length_search", "exceeds"},
+      {"search of too many lengths",
+       [](Problem& p) {
+         p.settings.length_search_min = 10;
+         p.settings.length_search_max = 1010;
+       },
+       "length_search.step", "gives 1001 candidate lengths, more than the 1000 tried at most; a step of at least 2"},
   };
   for (const Case& c : cases) {
     Problem p = SampleJob();
