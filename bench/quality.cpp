@@ -221,7 +221,7 @@ Run SolveAt(const segra::io::Problem& problem, const Options::Mode& mode, double
   segra::TSegra engine;
   segra::io::LoadProblem(engine, p);
   engine.SetImprove(mode.improve);
-  if (mode.improve) engine.SetTimeLimit(time_limit);
+  engine.SetTimeLimit(time_limit);
   Run run;
   FinishContext context{&engine, &run};
   engine.OnFinish = {OnFinish, &context};

@@ -59,6 +59,7 @@ struct Options {
   std::string json_out, csv_out, svg_out;
   std::string plan_in;  // segra check: the plan file to verify
   bool quiet = false;
+  bool no_improve = false;  // --no-improve: the strategies' plan as it is
 };
 
 std::string Name(const std::string& path) { return path; }
@@ -339,6 +340,7 @@ int main(int argc, char** argv) {
   solve->add_option("--csv", o.csv_out, "write one row per cut piece (- for standard output)");
   solve->add_option("--svg", o.svg_out, "write the cutting diagram (- for standard output)");
   solve->add_flag("-q,--quiet", o.quiet, "no progress line");
+  solve->add_flag("--no-improve", o.no_improve, "no improvement search: the strategies' plan (--improve off)");
   CLI::App* check = app.add_subcommand("check", "Verify a plan file (from solve --json) against its job");
   AddJobOptions(check, o);
   check->footer(footer);
@@ -356,6 +358,10 @@ int main(int argc, char** argv) {
   }
   try {
     o.decimals = DecimalsOption(o);
+    if (o.no_improve) {
+      for (size_t k = 0; k < SettingsTable().size(); ++k)
+        if (std::string_view(SettingsTable()[k].key) == "improve") o.settings[k] = "off";
+    }
     return check->parsed() ? CheckPlanFile(o) : Solve(o);
   } catch (const Failure& f) {
     std::cerr << "segra: " << f.message << "\n";

@@ -71,6 +71,10 @@ Diagram LayoutDiagram(const Plan& plan, const DiagramOptions& options) {
     d.texts.push_back({{m, y + kTextSize + 4}, bound, TextAnchor::kStart, kTextSize, false});
     y += kTextSize + 8;
   }
+  if (const std::string proof = DescribeOptimality(plan); !proof.empty()) {
+    d.texts.push_back({{m, y + kTextSize + 4}, proof, TextAnchor::kStart, kTextSize, false});
+    y += kTextSize + 8;
+  }
 
   // The mitre's horizontal run across the strip: to scale when the profile
   // height is known, otherwise drawn at the strip's own height.

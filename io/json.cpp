@@ -410,6 +410,8 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
        {{"best", plan.best_strategy}, {"name", Utf8Text(plan.best_strategy_name)}, {"statistics", stats}}},
       {"lower_bound", nullptr},
       {"gap", nullptr},
+      {"proven_optimal", ProvenOptimal(plan)},
+      {"time_limit_reached", plan.time_limit_reached},
   };
   const PlanBound& b = plan.lower_bound;
   if (b.kind != BoundKind::kNone) {
@@ -570,6 +572,8 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
     if (p.lower_bound.value < 0) return b.Fail("value", "must not be negative");
     UpdateGap(p);
   }
+  // "proven_optimal" follows from the bound and the totals; only the cap is read.
+  if (!top.Bool("time_limit_reached", p.time_limit_reached)) return false;
   plan = std::move(p);
   return true;
 }

@@ -346,6 +346,7 @@ Plan ReadPlan(TSegra& engine, const Problem& problem) {
         {k, StrategyName(k), st.placed_length, st.used_length, st.seconds, st.total_waste, st.total_cost});
   }
   SetLowerBound(plan, engine, problem);
+  plan.time_limit_reached = engine.time_limit_reached;
   return plan;
 }
 
@@ -429,6 +430,16 @@ std::string Cost(double v, bool round_up) {
 }
 
 }  // namespace
+
+bool ProvenOptimal(const Plan& plan) {
+  return plan.lower_bound.kind != BoundKind::kNone && plan.lower_bound.gap == 0.0;
+}
+
+std::string DescribeOptimality(const Plan& plan) {
+  std::string s = ProvenOptimal(plan) ? "proven optimal" : "";
+  if (plan.time_limit_reached) s += std::string(s.empty() ? "" : "; ") + "the time limit cut the search short";
+  return s;
+}
 
 std::string DescribeBound(const Plan& plan) {
   const PlanBound& b = plan.lower_bound;

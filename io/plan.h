@@ -75,6 +75,8 @@ struct Settings {
   int32_t trim = 0;         // lost at the start of every bar; the engine sees length - trim
   int32_t min_remnant = 0;  // leftovers at least this long are reusable offcuts; 0 = none are
   int32_t decimals = 0;     // lengths carry up to this many decimals; engine unit = 10^-decimals
+  bool improve = true;       // the improvement search after the strategies
+  double time_limit = 10.0;  // seconds of one run, 0 = none
 };
 
 struct Problem {
@@ -213,7 +215,15 @@ struct Plan {
   std::string best_strategy_name;  // empty when no strategy kept a plan
   std::vector<StrategyStat> strategies;  // the strategies that ran, by number
   PlanBound lower_bound;
+  bool time_limit_reached = false;  // the time limit cut the improvement search short
 };
+
+// The plan meets its proven lower bound: no plan uses less.
+bool ProvenOptimal(const Plan& plan);
+
+// "proven optimal", "the time limit cut the search short", both joined by
+// "; ", or "" when neither holds.
+std::string DescribeOptimality(const Plan& plan);
 
 // Reads the engine's current plan back through its public getters. Call inside
 // OnFinish (or OnAfterLengthSearched) of a run loaded with LoadProblem(problem).

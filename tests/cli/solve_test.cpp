@@ -249,6 +249,27 @@ TEST_F(SegraTool, FlagsOverrideTheJobFilesSettings) {
   EXPECT_NE(with_flag.out.find("waste 2\n"), std::string::npos) << with_flag.out;
 }
 
+TEST_F(SegraTool, SearchesForTheOptimumUnlessToldNotTo) {
+  // Nine bars of 1000 filled exactly by three pieces each; the strategies
+  // alone need ten.
+  std::string cuts = "length\n";
+  for (int length : {453, 265, 282, 433, 250, 317, 421, 310, 269, 420, 291, 289, 460, 279,
+                     261, 406, 302, 292, 457, 265, 278, 436, 272, 292, 455, 276, 269})
+    cuts += std::to_string(length) + "\n";
+  Write("triplets.csv", cuts);
+  Write("bars.csv", "length,quantity\n1000,12\n");
+
+  const Outcome searched = Segra("solve triplets.csv bars.csv --time-limit 60");
+  ASSERT_EQ(searched.status, 0) << searched.err;
+  EXPECT_NE(searched.out.find("9 bars, at least 9 needed"), std::string::npos) << searched.out;
+  EXPECT_NE(searched.out.find("optimality       proven optimal"), std::string::npos) << searched.out;
+  const Outcome plain = Segra("solve triplets.csv bars.csv --no-improve");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.out.find("10 bars, at least 9 needed"), std::string::npos) << plain.out;
+  EXPECT_EQ(plain.out.find("optimality"), std::string::npos) << plain.out;
+  EXPECT_EQ(Segra("solve triplets.csv bars.csv --time-limit -1").status, 2);
+}
+
 TEST_F(SegraTool, CheckAcceptsItsOwnPlanAndReportsATamperedOne) {
   ASSERT_EQ(Segra("solve cuts.csv stock.csv --json plan.json -q").status, 0);
   const Outcome sound = Segra("check cuts.csv stock.csv --plan plan.json");

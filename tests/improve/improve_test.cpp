@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,8 @@ struct OptimumCase {
   double optimum;
 };
 
+void PrintTo(const OptimumCase& c, std::ostream* os) { *os << c.name; }
+
 class ReachesTheOptimum : public testing::TestWithParam<OptimumCase> {};
 
 TEST_P(ReachesTheOptimum, WhereTheStrategiesMissIt) {
@@ -211,6 +214,8 @@ struct LimitCase {
   double seconds;
   double stored;
 };
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
 class TimeLimitSetter : public testing::TestWithParam<LimitCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct ShorterCase {
   int window_min, window_max;
   int expected_record;  // where the bar ends up
 };
+
+void PrintTo(const ShorterCase& c, std::ostream* os) { *os << c.name; }
 
 // One bar of pieces 5000 and 900 with a saw width of 10: it consumes 5920
 // (two pieces, two cuts) of whichever record it is cut from.
