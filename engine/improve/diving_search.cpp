@@ -68,6 +68,14 @@ class Diver {
     return false;
   }
 
+  // The room a pattern leaves on the kind it was priced for.
+  int64_t Waste(int32_t id) const {
+    const Pattern& p = pool_[id];
+    int64_t room = job_.kinds[static_cast<size_t>(p.kind)].capacity;
+    for (const auto& [t, n] : p.counts) room -= job_.types[static_cast<size_t>(t)].size * n;
+    return room;
+  }
+
   // Fixes `copies` bars of pattern `id` (fewer when the demand or the
   // supply runs out first); false when not one fits.
   bool Fix(DiveState& s, int32_t id, int32_t copies) {
@@ -111,16 +119,21 @@ class Diver {
       }
       if (!lp.feasible) return;
       if (s.fixed_cost + RoundUp(lp.bound) >= best_cost_ - Slack()) return;  // cannot beat the best
-      // The column nearest a whole number, the larger on ties, then the
-      // lower pool number.
+      // The column nearest a whole number; on ties the one that wastes
+      // least (full patterns are what an optimum is made of), then the
+      // larger, then the lower pool number.
       int32_t chosen = -1;
       double chosen_x = 0.0;
+      int64_t chosen_waste = 0;
       for (const auto& [id, x] : lp.columns) {
         if (std::find(s.tabu.begin(), s.tabu.end(), id) != s.tabu.end()) continue;
-        if (chosen < 0 || Distance(x) < Distance(chosen_x) - 1e-9 ||
-            (Distance(x) <= Distance(chosen_x) + 1e-9 && x > chosen_x + 1e-9)) {
+        const int64_t waste = Waste(id);
+        const double d = Distance(x), best = Distance(chosen_x);
+        if (chosen < 0 || d < best - 1e-6 ||
+            (d <= best + 1e-6 && (waste < chosen_waste || (waste == chosen_waste && x > chosen_x + 1e-9)))) {
           chosen = id;
           chosen_x = x;
+          chosen_waste = waste;
         }
       }
       if (chosen < 0) return;

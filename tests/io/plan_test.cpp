@@ -115,7 +115,10 @@ TEST(Solve, PlansTheSampleAndMapsLabelsBack) {
 
 TEST(Solve, ReportsEveryStrategyWithTheBestPlanSoFarAndTheBound) {
   std::vector<ProgressEvent> events;
-  const Plan plan = Solve(SampleJob(), [&](const ProgressEvent& e) {
+  // The improvement search, a step after the passes, is left out here.
+  Problem job = SampleJob();
+  job.settings.improve = false;
+  const Plan plan = Solve(job, [&](const ProgressEvent& e) {
     if (e.kind == ProgressEvent::kStrategy) events.push_back(e);
   });
   // One pass over square pieces: one event per strategy that ran.
