@@ -250,11 +250,8 @@ PYBIND11_MODULE(_segra, m) {
       .def_property_readonly("purchase", &Purchase)
       .def_property_readonly("lower_bound", [](const PlanHandle& h) { return LowerBoundValue(h.plan.lower_bound, h.plan.decimals); })
       .def_property_readonly("lower_bound_kind", [](const PlanHandle& h) { return LowerBoundKind(h.plan.lower_bound); })
-      .def_property_readonly("proven_optimal",
-                             [](const PlanHandle& h) {
-                               const PlanBound& b = h.plan.lower_bound;
-                               return b.kind != BoundKind::kNone && b.gap == 0.0;
-                             })
+      .def_property_readonly("proven_optimal", [](const PlanHandle& h) { return ProvenOptimal(h.plan); })
+      .def_property_readonly("time_limit_reached", [](const PlanHandle& h) { return h.plan.time_limit_reached; })
       .def_property_readonly("bound_text", [](const PlanHandle& h) { return DescribeBound(h.plan); })
       .def_property_readonly("bar_count", [](const PlanHandle& h) { return h.plan.bars.size(); })
       .def_property_readonly("pieces_placed", [](const PlanHandle& h) { return h.plan.pieces_placed; })

@@ -135,6 +135,11 @@ class Plan:
         return self._native.proven_optimal
 
     @property
+    def time_limit_reached(self):
+        """True when the time_limit setting cut the improvement search short."""
+        return self._native.time_limit_reached
+
+    @property
     def bar_count(self):
         """Number of bars cut."""
         return self._native.bar_count
