@@ -16,7 +16,13 @@
 //
 // Everything runs on the caller's thread; the events are called from inside
 // Optimize(). The plan exists only while OnFinish (or OnAfterLengthSearched) is
-// being handled: afterwards the engine clears it.
+// being handled: afterwards the engine clears it. OnProgress tells, before
+// each strategy, which one starts and the best plan so far (TSegraProgress).
+//
+// The installed headers are this one, the records and plan it holds
+// (records.h, solution.h, random.h, angles.h, compare.h), the plan checker
+// (plan_check.h) and the lower bound (bounds/lower_bound.h). The fields below
+// "State" are the run's working state, readable but not for callers to set.
 
 #include <cstdint>
 #include <memory>
@@ -73,6 +79,10 @@ struct TStrategyStats {
 };
 
 inline constexpr int kStrategySlots = 26;
+
+// A short human name for a strategy number ("first fit, longest stock first"),
+// for progress displays and reports; "" for numbers that are never used.
+const char* StrategyName(int32_t number);
 
 class TSegra {
  public:

@@ -14,7 +14,6 @@
 #include "compare.h"
 #include "segra.h"
 #include "settings.h"
-#include "strategies/run_strategies.h"
 
 namespace segra::io {
 

@@ -34,9 +34,7 @@ enum StrategyNumber : int32_t {
   kResequenceBars = 25,
 };
 
-// A short human name for a strategy number ("first fit, longest stock first"),
-// for progress displays and reports; "" for numbers that are never used.
-const char* StrategyName(int32_t number);
+// StrategyName (segra.h) gives each number a short human name.
 
 // Fills `kept` (counts set and Reset) with the best plan the applicable
 // strategies find for the pieces P on the stock orderings K0..K3 (P and K0 not

@@ -12,4 +12,11 @@ foreach(step
     message(FATAL_ERROR "${step} failed:\n${out}\n${err}")
   endif()
   message(STATUS "${out}")
+  # Only the public headers are installed: none of the engine's inner parts.
+  file(GLOB_RECURSE inner RELATIVE ${WORK_DIR}/prefix/include/segra
+    ${WORK_DIR}/prefix/include/segra/strategies/*.h ${WORK_DIR}/prefix/include/segra/singlebar/*.h
+    ${WORK_DIR}/prefix/include/segra/lp/*.h ${WORK_DIR}/prefix/include/segra/improve/*.h)
+  if(inner)
+    message(FATAL_ERROR "inner headers installed: ${inner}")
+  endif()
 endforeach()

@@ -1,12 +1,19 @@
-// Plans the six-bar sample through both installed libraries.
-#include <segra.h>
+// Plans the six-bar sample through both installed libraries, using only the
+// installed headers: the engine with its progress event, and segra_io with a
+// setting taken from its table.
+#include <bounds/lower_bound.h>
 #include <plan.h>
+#include <segra.h>
+#include <settings.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 int bars_seen = -1;
+int progress_events = 0;
 void OnFinish(void* data) { static_cast<segra::TSegra*>(data)->GetBarCount(bars_seen); }
+void OnProgress(const segra::TSegraProgress& p, void*) { progress_events += p.strategy_position > 0 ? 1 : 0; }
 }  // namespace
 
 int main() {
@@ -16,12 +23,23 @@ int main() {
   engine.SetPartCount(10);
   for (int i = 0; i < 10; ++i) engine.SetPart(i, i < 5 ? 7 : 2, 90, 90, i);
   engine.OnFinish = {&OnFinish, &engine};
+  engine.OnProgress = {&OnProgress, nullptr};
+  const segra::LowerBound bound = segra::ComputeLowerBound(engine);
   engine.Optimize();
 
   segra::io::Problem problem;
   problem.pieces = {{7, 5}, {2, 5}};
   problem.stock = {{10, 6}};
-  const segra::io::Plan plan = segra::io::Solve(problem);
-  std::printf("engine: %d bars, io: %zu bars\n", bars_seen, plan.bars.size());
-  return bars_seen == 5 && plan.bars.size() == 5 ? 0 : 1;
+  std::string why;
+  if (!segra::io::ApplySettingFlag(*segra::io::FindSetting("effort"), "3", problem.settings, why)) {
+    std::printf("effort: %s\n", why.c_str());
+    return 1;
+  }
+  std::string line;
+  const segra::io::Plan plan = segra::io::Solve(problem, [&line](const segra::io::ProgressEvent& e) {
+    line = segra::io::DescribeProgress(e, 0, e.elapsed_seconds);
+  });
+  std::printf("engine: %d bars (bound %g) after %d strategies, io: %zu bars, last progress: %s\n", bars_seen,
+              bound.value, progress_events, plan.bars.size(), line.c_str());
+  return bars_seen == 5 && bound.value == 5 && progress_events > 0 && plan.bars.size() == 5 && !line.empty() ? 0 : 1;
 }
