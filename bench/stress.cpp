@@ -9,8 +9,8 @@
 // failing seed (a checker violation, a piece shorter than 1 that was cut, a
 // plan that leaves pieces unplaced although a bar of their own was there for
 // each, two runs of the same input that differ, or a crash) and prints it;
-// the exit status is then 1. Totals of the lengths stay within 32 bits, the
-// range the job readers accept.
+// the exit status is then 1. Totals of the lengths may pass 32 bits: bars
+// near 2^31 come up to three at a time.
 
 #include <unistd.h>
 
@@ -155,13 +155,15 @@ Job MakeJob(uint64_t seed) {
     case 4: {
       j.kind = "lengths near 2^31";
       const int32_t top = INT32_MAX - Uniform(r, 0, 1000);
-      j.bars.push_back({top, 0, -1});
-      // One to four pieces that (nearly) fill the bar between them.
+      // One to three such bars: the totals pass 32 bits.
+      const int bars = Uniform(r, 1, 3);
+      for (int b = 0; b < bars; ++b) j.bars.push_back({top, 0, -1});
+      // One to four pieces a bar that (nearly) fill it between them.
       const int n = Uniform(r, 1, 4);
       const int32_t each = (top - Uniform(r, 0, 5000)) / n;
-      for (int i = 0; i < n; ++i) {
+      for (int i = 0; i < n * bars; ++i) {
         Piece p;
-        p.length = each - (i > 0 ? Uniform(r, 0, 100) : 0);
+        p.length = each - (i % n > 0 ? Uniform(r, 0, 100) : 0);
         if (Chance(r, 0.3)) p.angle1 = p.angle2 = 45;
         j.pieces.push_back(p);
       }
@@ -249,14 +251,6 @@ Job MakeJob(uint64_t seed) {
   }
   j.check_repeat = j.pieces.size() <= 60 && j.bars.size() <= 60 && j.search_min == 0;
   return j;
-}
-
-bool InRange(const Job& j) {
-  int64_t pieces = 0, bars = 0;
-  for (const Piece& p : j.pieces) pieces += std::max(p.length, 0);
-  for (const Bar& b : j.bars) bars += b.length;
-  if (j.search_min > 0) bars = int64_t{j.search_max} * static_cast<int64_t>(j.pieces.size());
-  return pieces <= INT32_MAX && bars <= INT32_MAX;
 }
 
 void Load(segra::TSegra& e, const Job& j) {
@@ -415,17 +409,13 @@ int main(int argc, char** argv) {
   std::signal(SIGFPE, OnCrash);
 
   const auto start = std::chrono::steady_clock::now();
-  uint64_t failures = 0, skipped = 0, ran = 0;
+  uint64_t failures = 0, ran = 0;
   double slowest = 0;
   uint64_t slowest_seed = 0;
   std::vector<uint64_t> failed;
   for (uint64_t s = from; s < from + count; ++s) {
     g_seed = s;
     const Job job = MakeJob(s);
-    if (!InRange(job)) {
-      ++skipped;
-      continue;
-    }
     if (one || verbose) {
       std::printf("seed %llu\n", static_cast<unsigned long long>(s));
       if (one) Print(job);
@@ -451,10 +441,10 @@ int main(int argc, char** argv) {
     }
   }
   const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("stress: %llu seeds from %llu: %llu run, %llu out of range, %llu failed; %.1f s, slowest seed %llu "
+  std::printf("stress: %llu seeds from %llu: %llu run, %llu failed; %.1f s, slowest seed %llu "
               "(%.2f s)\n",
               static_cast<unsigned long long>(count), static_cast<unsigned long long>(from),
-              static_cast<unsigned long long>(ran), static_cast<unsigned long long>(skipped),
+              static_cast<unsigned long long>(ran),
               static_cast<unsigned long long>(failures), total, static_cast<unsigned long long>(slowest_seed),
               slowest);
   if (!failed.empty()) {

@@ -301,7 +301,8 @@ std::vector<std::string> CheckSolution(const TSegra& engine, const SolutionSegra
       value += engine.parts[p.part].value;
     }
     if (all_valid && length != bar->parts_length)
-      messages.Add("bar %d: parts length %d, but its pieces add up to %lld", k, bar->parts_length,
+      messages.Add("bar %d: parts length %lld, but its pieces add up to %lld", k,
+                   static_cast<long long>(bar->parts_length),
                    static_cast<long long>(length));
     if (all_valid && !SameSum(value, bar->value))
       messages.Add("bar %d: value %.6g, but its pieces add up to %.6g", k, bar->value, value);
@@ -350,9 +351,11 @@ std::vector<std::string> CheckSolution(const TSegra& engine, const SolutionSegra
       ++faint_waste;
   }
   if (placed != plan.placed_length)
-    messages.Add("placed length %d, but the bars hold %lld", plan.placed_length, static_cast<long long>(placed));
+    messages.Add("placed length %lld, but the bars hold %lld", static_cast<long long>(plan.placed_length),
+                 static_cast<long long>(placed));
   if (used != plan.used_length)
-    messages.Add("used length %d, but the bars are %lld long", plan.used_length, static_cast<long long>(used));
+    messages.Add("used length %lld, but the bars are %lld long", static_cast<long long>(plan.used_length),
+                 static_cast<long long>(used));
   if (!SameSum(waste, plan.total_waste))
     messages.Add("total waste %.6f, but the bars' wastes add up to %.6f", plan.total_waste, waste);
   if (!SameSum(cost, plan.total_cost))

@@ -91,7 +91,7 @@ struct BarUtilization {
   std::vector<PartPlacement> placements;
   int32_t stock_index = 0;
   int32_t stock_length = 0;
-  int32_t parts_length = 0;
+  int64_t parts_length = 0;  // a sum: nesting mitre cuts let it pass the bar length
   double waste = 0.0;            // leftover after all pieces and cuts
   double cost = 0.0;
   double value = 0.0;

@@ -14,6 +14,11 @@
 //   engine.OnFinish = {[](void* self) { /* call the getters here */ }, &my_state};
 //   engine.Optimize();
 //
+// Lengths (pieces, bars, saw width, profile height) are 32-bit integers in the
+// caller's unit, each up to 2^31 - 1. Every sum of lengths (the plan's totals,
+// the strategy statistics) is 64-bit, so plans total exactly however many such
+// bars they use.
+//
 // Everything runs on the caller's thread; the events are called from inside
 // Optimize(). The plan exists only while OnFinish (or OnAfterLengthSearched) is
 // being handled: afterwards the engine clears it. OnProgress tells, before
@@ -69,10 +74,11 @@ struct TSegraProgressEvent {
   void* data = nullptr;
 };
 
-// Statistics of one strategy in the last run; -1 until it has run.
+// Statistics of one strategy in the last run; -1 until it has run. The
+// lengths are sums over every run of the strategy, hence 64-bit.
 struct TStrategyStats {
-  int32_t placed_length = -1;
-  int32_t used_length = -1;
+  int64_t placed_length = -1;
+  int64_t used_length = -1;
   double seconds = -1.0;
   double total_waste = -1.0;
   double total_cost = -1.0;

@@ -11,8 +11,10 @@
 namespace segra {
 
 struct SolutionSegra {
-  int32_t placed_length = 0;    // sum of the piece lengths on the bars
-  int32_t used_length = 0;      // sum of the bars' stock lengths
+  // Sums of 32-bit lengths: 64-bit, so that any plan of 32-bit bars and pieces
+  // totals exactly.
+  int64_t placed_length = 0;    // sum of the piece lengths on the bars
+  int64_t used_length = 0;      // sum of the bars' stock lengths
   int32_t bars_with_waste = 0;  // bars whose waste is above zero
   // By piece index: the stock index it is cut from, -1 when unplaced.
   std::vector<int32_t> part_stock;

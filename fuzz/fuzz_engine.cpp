@@ -4,9 +4,7 @@
 // getter that gives a plan outside OnFinish or two runs of the same input
 // that differ abort the run.
 //
-// Lengths reach the 32-bit limit, but the totals stay within it: the
-// engine's plan keeps its totals in 32 bits, and the job readers refuse
-// problems beyond that.
+// Lengths reach the 32-bit limit and their totals pass it.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -89,20 +87,11 @@ struct Harness {
     last = plan;
   }
 
-  // The job stays within what the engine's 32-bit totals can hold.
+  // A length search of many candidates is left out to keep each input quick.
   bool InRange() const {
-    int64_t pieces = 0;
-    int64_t positive = 0;
-    for (int32_t i = 0; i < engine.parts.count && engine.parts.Exists(); ++i)
-      if (engine.parts[i].length > 0) pieces += engine.parts[i].length, ++positive;
-    int64_t stock = 0;
-    for (int32_t i = 0; i < engine.stock.count && engine.stock.Exists(); ++i) stock += engine.stock[i].length;
-    if (pieces > kMax || stock > kMax) return false;
-    if (engine.length_search_min >= 1 && engine.length_search_min <= engine.length_search_max) {
-      if (int64_t{engine.parts.count} * engine.length_search_max > kMax) return false;
-      if ((int64_t{engine.length_search_max} - engine.length_search_min) / engine.length_search_step > 24)
-        return false;
-    }
+    if (engine.length_search_min >= 1 && engine.length_search_min <= engine.length_search_max &&
+        (int64_t{engine.length_search_max} - engine.length_search_min) / engine.length_search_step > 24)
+      return false;
     return true;
   }
 

@@ -19,8 +19,6 @@ namespace segra::io {
 
 namespace {
 
-constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
-
 bool AngleOk(double a) { return std::isfinite(a) && a > 1e-6 && a < 179.999999; }
 
 struct Fault {
@@ -59,7 +57,6 @@ bool ValidateProblem(const Problem& problem, InputError& error) {
   const std::string& pf = problem.pieces_file;
   if (problem.pieces.empty()) return fault.Set(pf, 0, "", "the cut list is empty");
   int64_t records = 0;
-  int64_t total = 0;
   for (const PieceSpec& p : problem.pieces) {
     if (p.length < 1) return fault.Set(pf, p.line, "length", "must be at least 1");
     if (p.quantity < 1) return fault.Set(pf, p.line, "quantity", "must be at least 1");
@@ -67,24 +64,15 @@ bool ValidateProblem(const Problem& problem, InputError& error) {
     if (!AngleOk(p.angle2)) return fault.Set(pf, p.line, "angle2", "must lie strictly between 0 and 180");
     if (!std::isfinite(p.value)) return fault.Set(pf, p.line, "value", "must be a finite number");
     records += p.quantity;
-    total += int64_t{p.length} * p.quantity;
     if (records > kMaxRecords)
       return fault.Set(pf, p.line, "quantity",
                        "more than " + std::to_string(kMaxRecords) + " pieces in all");
-    if (total > kInt32Max)
-      return fault.Set(pf, p.line, "length", "the pieces' total length exceeds " + std::to_string(kInt32Max));
   }
-  if (search) {
-    // Every piece may end up on its own bar of the longest candidate length.
-    if (records * int64_t{s.length_search_max - s.trim} > kInt32Max)
-      return fault.Set(sf, 0, "length_search", "pieces x max length exceeds " + std::to_string(kInt32Max));
-    return true;  // the stock list is replaced by the searched lengths
-  }
+  if (search) return true;  // the stock list is replaced by the searched lengths
 
   const std::string& tf = problem.stock_file;
   if (problem.stock.empty()) return fault.Set(tf, 0, "", "the stock list is empty");
   records = 0;
-  total = 0;
   for (const StockSpec& t : problem.stock) {
     if (t.length < 1) return fault.Set(tf, t.line, "length", "must be at least 1");
     if (t.length <= s.trim)
@@ -92,11 +80,8 @@ bool ValidateProblem(const Problem& problem, InputError& error) {
     if (t.quantity < 1) return fault.Set(tf, t.line, "quantity", "must be at least 1");
     if (!std::isfinite(t.cost) || t.cost < 0) return fault.Set(tf, t.line, "cost", "must be a number not below 0");
     records += t.quantity;
-    total += int64_t{t.length - s.trim} * t.quantity;
     if (records > kMaxRecords)
       return fault.Set(tf, t.line, "quantity", "more than " + std::to_string(kMaxRecords) + " bars in all");
-    if (total > kInt32Max)
-      return fault.Set(tf, t.line, "length", "the bars' total length exceeds " + std::to_string(kInt32Max));
   }
   return true;
 }

@@ -170,8 +170,8 @@ struct UnplacedPiece {
 struct StrategyStat {
   int number = 0;
   std::string name;
-  int32_t placed_length = 0;
-  int32_t used_length = 0;
+  int64_t placed_length = 0;
+  int64_t used_length = 0;
   double seconds = 0.0;
   double total_waste = 0.0;
   double total_cost = 0.0;

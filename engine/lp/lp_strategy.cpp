@@ -37,7 +37,7 @@ void CutActivity(SolutionSegra& plan, const part1d_array& parts, const stock1d_a
     bar->stock_length = K[s].length - saw_width;
     bar->cost = K[s].cost;
     bar->parts_length =
-        static_cast<int32_t>(std::trunc(a.filled - static_cast<double>(saw_width) * c));
+        static_cast<int64_t>(std::trunc(a.filled - static_cast<double>(saw_width) * c));
     // The room after the last piece: a full end cut fits, or only part of one.
     const double w = a.remaining - saw_width;
     if (w >= 0) {

@@ -175,7 +175,7 @@ int32_t FillInOrder(const TSingleBarOptimization& optimiser, int32_t n, const pa
   const double h = profile_height;
   double used = 0.0;
   double net = 0.0;
-  int32_t parts_length = 0;
+  int64_t parts_length = 0;
   int32_t count = 0;
   double l = 90.0;  // trailing angle of the previous piece
   auto overlap_of = AngleMemo([&](double m) { return Overlap(m, h, tolerance); });

@@ -21,7 +21,7 @@ class TSingleBarOptimization;
 // search's individual.
 struct Chromosome1D {
   std::vector<int32_t> order;  // candidate positions in cutting order; -1 ends it early
-  int32_t parts_length = 0;    // sum of the lengths of the pieces laid
+  int64_t parts_length = 0;    // sum of the lengths of the pieces laid
   uint8_t first_flag = 0;      // orientation of the first piece in the one-switch fills
   double net_length = 0.0;     // sum of (length - overlap with the previous piece)
   double used_length = 0.0;    // bar length consumed: lengths, cuts, allowances, minus overlaps

@@ -68,7 +68,7 @@ struct PermutationState {
       bar.placements[static_cast<size_t>(d)] = PartPlacement{0, 0, 0, piece.index};
       length += piece.length;
     }
-    bar.parts_length = static_cast<int32_t>(length);
+    bar.parts_length = length;
     // The last piece was followed by a saw cut unless it used up the bar (b = a)
     // with less than a saw width to spare; then the cut is the room it left.
     bar.end_cut = b >= a ? static_cast<double>(a - length - static_cast<int64_t>(depth - 1) * w)

@@ -156,11 +156,9 @@ bool CountStockLengths(const stock1d_array& ordering, int32_t& runs) {
 void RecordStrategyStats(TSegra& engine, int32_t k, const SolutionSegra& plan, int64_t start_ms) {
   TStrategyStats& slot = engine.strategy_stats[k];
   const double seconds = static_cast<double>(MillisecondClock() - start_ms) * 0.001;
-  // Lengths near the 32-bit limit, summed over both variants, would wrap:
-  // the statistics stop at the limit instead.
-  auto add_int = [](int32_t& field, int32_t value) {
-    if (SameValue(field, -1, 1e-6)) field = value;
-    else field = static_cast<int32_t>(std::clamp<int64_t>(int64_t{field} + value, INT32_MIN, INT32_MAX));
+  auto add_int = [](int64_t& field, int64_t value) {
+    if (field == -1) field = value;
+    else field += value;
   };
   auto add_double = [](double& field, double value) {
     if (SameValue(field, -1, 1e-6)) field = value;

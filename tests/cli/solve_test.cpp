@@ -102,8 +102,6 @@ TEST_F(SegraTool, RefusesBadInputWithOneLineAndWritesNothing) {
       {"angle out of range", "length,angle1\n5,190\n", "bad.csv stock.csv", "bad.csv:2: angle1: must lie strictly"},
       {"NaN angle", "length,angle2\n5,NaN\n", "bad.csv stock.csv", "bad.csv:2: angle2:"},
       {"length beyond 32 bits", "length\n5000000000\n", "bad.csv stock.csv", "bad.csv:2: length: \"5000000000\" is beyond"},
-      {"total beyond 32 bits", "length,quantity\n5,1\n2000000000,2\n", "bad.csv stock.csv",
-       "bad.csv:3: length: the pieces' total length exceeds"},
       {"empty list", "length,quantity\n", "bad.csv stock.csv", "bad.csv:2: the cut list has no rows"},
       {"unreadable file", nullptr, "nothere.csv stock.csv", "nothere.csv: cannot be read"},
       {"directory as input", nullptr, ". stock.csv --format csv", ".: cannot be read (is a directory)"},

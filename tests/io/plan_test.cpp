@@ -2,6 +2,7 @@
 // read back from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <sstream>
 
@@ -23,7 +24,6 @@ Problem SampleJob() {
 }
 
 TEST(ValidateProblem, RefusesWhatTheEngineCannotTakeSafely) {
-  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
   struct Case {
     const char* what;
     void (*change)(Problem&);
@@ -39,11 +39,8 @@ TEST(ValidateProblem, RefusesWhatTheEngineCannotTakeSafely) {
        "between 0 and 180"},
       {"infinite value", [](Problem& p) { p.pieces[0].value = std::numeric_limits<double>::infinity(); }, "value",
        "finite"},
-      {"pieces' total beyond 32 bits", [](Problem& p) { p.pieces[0] = Piece(kMax / 2 + 1, 2); }, "length",
-       "total length"},
       {"too many records", [](Problem& p) { p.pieces[0].quantity = static_cast<int32_t>(kMaxRecords); }, "quantity",
        "pieces in all"},
-      {"bars' total beyond 32 bits", [](Problem& p) { p.stock[0] = Bar(kMax, 2); }, "length", "total length"},
       {"trim eats the bar", [](Problem& p) { p.settings.trim = 10; }, "length", "longer than the trim"},
       {"negative cost", [](Problem& p) { p.stock[0].cost = -1; }, "cost", "not below 0"},
       {"negative kerf", [](Problem& p) { p.settings.kerf = -1; }, "kerf", "negative"},
@@ -61,13 +58,6 @@ TEST(ValidateProblem, RefusesWhatTheEngineCannotTakeSafely) {
          p.settings.length_search_step = 0;
        },
        "length_search.step", "must be positive"},
-      {"search overflows totals",
-       [](Problem& p) {
-         p.settings.length_search_min = 10;
-         p.settings.length_search_max = kMax;
-         p.settings.length_search_step = kMax / 2;
-       },
-       "length_search", "exceeds"},
       {"search of too many lengths",
        [](Problem& p) {
          p.settings.length_search_min = 10;
@@ -175,6 +165,24 @@ TEST(DescribeProgress, NamesPassStrategyBestPlanAndBound) {
       {ProgressEvent{}, 0, "starting, 3.2 s"},
   };
   for (const auto& c : cases) EXPECT_EQ(DescribeProgress(c.event, c.decimals, 3.21), c.line);
+}
+
+TEST(Solve, TotalsBeyond32BitsAreAcceptedAndExact) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  Problem p;
+  p.pieces = {Piece(1500000000, 2)};
+  p.stock = {Bar(2000000000, 2), Bar(kMax, 1)};
+  InputError error;
+  ASSERT_TRUE(ValidateProblem(p, error)) << error.Describe();
+  const Plan plan = Solve(p);
+  ASSERT_EQ(plan.bars.size(), 2u);
+  EXPECT_TRUE(plan.unplaced.empty());
+  EXPECT_EQ(plan.parts_length, 3000000000LL);
+  EXPECT_EQ(plan.stock_used, 4000000000LL);
+  EXPECT_EQ(plan.total_waste, 1000000000.0);
+  const StrategyStat& best = *std::find_if(plan.strategies.begin(), plan.strategies.end(),
+                                           [&](const StrategyStat& s) { return s.number == plan.best_strategy; });
+  EXPECT_GE(best.placed_length, 3000000000LL);
 }
 
 TEST(Solve, TrimIsTakenFromEveryBarAndShownInTheTotals) {
