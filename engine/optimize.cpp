@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "adjusted_copy.h"
 #include "clock.h"
@@ -42,7 +43,7 @@ void PlanBothVariants(TSegra& engine, SolutionSegra& plan, const part1d_array& P
                       const Orderings& K, int32_t work_stock, int32_t work_parts) {
   ++engine.progress.pass;
   RunStrategies(engine, plan, P, K.K0, K.K1, K.K2, K.K3);
-  if (AllSquareCut(P)) return;
+  if (AllSquareCut(P) || engine.StopRequested()) return;
   ++engine.progress.pass;
   part1d_array A;
   BuildAdjustedCopy(engine, P, A);
@@ -86,7 +87,7 @@ void NormalRun(TSegra& engine, part1d_array& W) {
     return;
   }
   int32_t m = 0;
-  for (int32_t g = 0; g < engine.stock_group_count; ++g) {
+  for (int32_t g = 0; g < engine.stock_group_count && !engine.StopRequested(); ++g) {
     const int32_t last = engine.stock_group_last[static_cast<size_t>(g)];
     Orderings G;
     CopyRange(K.K0, m, last, G.K0);
@@ -131,6 +132,19 @@ void RenumberToBarOrder(SolutionSegra& plan) {
   }
 }
 
+// The step between candidate lengths first .. last: the caller's step (at
+// least 1, as a smaller one would never end the search), widened to the
+// smallest step that keeps the count within kMaxLengthSearchCandidates. With
+// span = last - first, count = span / step + 1 <= cap exactly when
+// step >= span / (cap - 1), hence the rounded-up quotient.
+int64_t CandidateStep(int64_t first, int64_t last, int32_t step) {
+  const int64_t asked = std::max<int64_t>(step, 1);
+  const int64_t span = last - first;
+  if (span < 0 || span / asked + 1 <= kMaxLengthSearchCandidates) return asked;
+  const int64_t cap = kMaxLengthSearchCandidates - 1;
+  return (span + cap - 1) / cap;
+}
+
 void LengthSearch(TSegra& engine, part1d_array& W) {
   const int32_t n = W.count;
   SolutionSegra& plan = engine.solution;
@@ -140,12 +154,13 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
   best.SetCounts(n, n, n, engine.parts.count);
   best.Reset();
   int32_t best_length = -1;
-  // A step below 1 would never end the search.
-  const int64_t step = std::max(engine.length_search_step, 1);
   if (n > 0) {
     const bool by_cost = engine.objective == 1;
     const int64_t first = std::max(W[n - 1].length, engine.length_search_min);
-    const int64_t candidates = first <= engine.length_search_max ? (engine.length_search_max - first) / step + 1 : 0;
+    const int64_t step = CandidateStep(first, engine.length_search_max, engine.length_search_step);
+    engine.length_search_total =
+        first > engine.length_search_max ? 0 : static_cast<int32_t>((engine.length_search_max - first) / step + 1);
+    const int64_t candidates = engine.length_search_total;
     engine.progress.passes = static_cast<int32_t>(std::min<int64_t>(candidates * (AllSquareCut(W) ? 1 : 2), INT32_MAX));
     for (int64_t L = first; L <= engine.length_search_max; L += step) {
       ReplaceStock(engine, n, static_cast<int32_t>(L));
@@ -159,7 +174,7 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
         best.CopyFrom(plan);
         best_length = static_cast<int32_t>(L);
       }
-      if (!AllSquareCut(W)) {
+      if (!AllSquareCut(W) && !engine.StopRequested()) {
         part1d_array A;
         BuildAdjustedCopy(engine, W, A);
         plan.Reset();
@@ -171,9 +186,13 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
           best_length = static_cast<int32_t>(L);
         }
       }
+      engine.length_search_candidate = static_cast<int32_t>(L);
+      ++engine.length_search_done;
       engine.idle = true;
       Raise(engine.OnAfterLengthSearched);
       engine.idle = false;
+      engine.length_search_candidate = 0;
+      if (engine.StopRequested()) break;
     }
     plan.CopyFrom(best);
   }
@@ -193,6 +212,33 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
 }  // namespace
 
 void TSegra::Optimize() {
+  // A nested call from an event would reset the plan the outer run is filling.
+  if (running) return;
+  // Leaves the engine at rest however the run ends, also when a callback
+  // throws: no flag stays set, no plan outlives the run, and a length search
+  // cut short gives the caller's stock list back.
+  struct RunGuard {
+    TSegra& engine;
+    stock1d_array callers_stock;  // kept only for a length search
+    const int exceptions = std::uncaught_exceptions();
+    ~RunGuard() {
+      if (std::uncaught_exceptions() > exceptions && callers_stock.Exists())
+        engine.stock = std::move(callers_stock);
+      engine.solution.Clear();
+      engine.stock_group_last.clear();
+      engine.length_search_min = 0;
+      engine.length_search_max = 0;
+      engine.length_search_step = 1;
+      engine.length_search_candidate = engine.length_search_done = engine.length_search_total = 0;
+      engine.single_bar->RequestStop();  // its own flag back at rest, should it have been left mid-run
+      engine.idle = true;
+      engine.running = false;
+    }
+  } guard{*this, {}};
+  running = true;
+  stop_requested_.store(false, std::memory_order_relaxed);
+  const bool search = length_search_min >= 1 && length_search_min <= length_search_max;
+  if (search) guard.callers_stock = stock;
   idle = false;
   run_start_ms = MillisecondClock();
   time_limit_reached = false;
@@ -207,7 +253,7 @@ void TSegra::Optimize() {
   for (int32_t i = 0; i < parts.count && W.Exists(); ++i) W[i] = parts[i];
   if (W.count > 1) SortPartsByLength(W.items, 0, W.count - 1);
 
-  if (length_search_min >= 1 && length_search_min <= length_search_max)
+  if (search)
     LengthSearch(*this, W);
   else
     NormalRun(*this, W);
@@ -215,10 +261,7 @@ void TSegra::Optimize() {
   idle = true;
   W.Free();
   Raise(OnFinish);
-  solution.Clear();
-  length_search_min = 0;
-  length_search_max = 0;
-  length_search_step = 1;
+  // The guard now clears the plan and consumes the length-search range.
 }
 
 }  // namespace segra

@@ -20,13 +20,13 @@ TSegra::~TSegra() = default;
 // ---------------------------------------------------------------- input
 
 void TSegra::SetStockCount(int count) {
-  if (!idle) return;
+  if (!Accepting()) return;
   // A count that cannot be allocated leaves an empty list rather than failing.
   if (!stock.Allocate(count)) stock.Free();
 }
 
 void TSegra::SetStock(int index, int length, int id) {
-  if (index < 0 || index >= stock.count || !stock.Exists() || length < 0) return;
+  if (!Accepting() || index < 0 || index >= stock.count || !stock.Exists() || length < 0) return;
   stock[index] = stock1d{length, 0, id, index, 0.0};
 }
 
@@ -37,12 +37,12 @@ void TSegra::GetStock(int index, int& length, int& id) {
 }
 
 void TSegra::SetPartCount(int count) {
-  if (!idle) return;
+  if (!Accepting()) return;
   if (!parts.Allocate(count)) parts.Free();
 }
 
 void TSegra::SetPart(int index, int length, double angle1, double angle2, int id) {
-  if (index < 0 || index >= parts.count || !parts.Exists()) return;
+  if (!Accepting() || index < 0 || index >= parts.count || !parts.Exists()) return;
   part1d piece;
   piece.length = length;
   piece.id = id;
@@ -68,37 +68,41 @@ void TSegra::GetPart(int index, int& length, double& angle1, double& angle2, int
 // ---------------------------------------------------------------- settings
 
 void TSegra::SetSawWidth(int width) {
-  if (idle) saw_width = std::max(width, 0);
+  if (Accepting()) saw_width = std::max(width, 0);
 }
 
 void TSegra::SetProfileHeight(int height) {
-  if (idle) profile_height = height > 0 ? height : 0;
+  if (Accepting()) profile_height = height > 0 ? height : 0;
 }
 
-void TSegra::SetSeed(int value) { seed = value; }
+// Guarded like the others: the run re-seeds before every strategy, so a seed
+// changed from an event would make the plan depend on when it was changed.
+void TSegra::SetSeed(int value) {
+  if (Accepting()) seed = value;
+}
 
 void TSegra::SetEffortLevel(int level) {
-  if (idle && level > 0) effort_level = std::min(level, 200);
+  if (Accepting() && level > 0) effort_level = std::min(level, 200);
 }
 
 void TSegra::SetImprove(bool on) {
-  if (idle) improve = on;
+  if (Accepting()) improve = on;
 }
 
 void TSegra::SetTimeLimit(double seconds) {
-  if (idle && std::isfinite(seconds) && seconds >= 0.0) time_limit = seconds;
+  if (Accepting() && std::isfinite(seconds) && seconds >= 0.0) time_limit = seconds;
 }
 
 void TSegra::SetObjective(int value) {
-  if (idle && value >= 0 && value <= 2) objective = value;
+  if (Accepting() && value >= 0 && value <= 2) objective = value;
 }
 
 void TSegra::SetMaxPartsPerBar(int count) {
-  if (idle && count >= 0) max_parts_per_bar = count;
+  if (Accepting() && count >= 0) max_parts_per_bar = count;
 }
 
 void TSegra::SetForbiddenLeftover(int min, int max) {
-  if (idle && min >= 0 && min <= max) {
+  if (Accepting() && min >= 0 && min <= max) {
     forbidden_leftover_min = min;
     forbidden_leftover_max = max;
   }
@@ -107,44 +111,44 @@ void TSegra::SetForbiddenLeftover(int min, int max) {
 void TSegra::SetJointAllowance(double allowance) {
   // An allowance longer than any bar can be is not a setting but a slip; beyond
   // 32-bit lengths it would also swamp every sum it enters in double precision.
-  if (idle && std::isfinite(allowance) && allowance >= 0 && allowance <= INT32_MAX)
+  if (Accepting() && std::isfinite(allowance) && allowance >= 0 && allowance <= INT32_MAX)
     joint_allowance = allowance;
 }
 
 void TSegra::SetTolerance(double value) {
-  if (idle && std::isfinite(value) && value >= 0) tolerance = value;
+  if (Accepting() && std::isfinite(value) && value >= 0) tolerance = value;
 }
 
 void TSegra::SetOrientations(int mirrored, int reversed, int swapped) {
   auto flag = [](int v) { return v == 0 || v == 1; };
-  if (!idle || !flag(mirrored) || !flag(reversed) || !flag(swapped)) return;
+  if (!Accepting() || !flag(mirrored) || !flag(reversed) || !flag(swapped)) return;
   allow_mirrored = mirrored;
   allow_reversed = reversed;
   allow_swapped = swapped;
 }
 
 void TSegra::SetLengthSearch(int min, int max, int step) {
-  if (!idle || step < 1) return;
+  if (!Accepting() || step < 1) return;
   length_search_min = min;
   length_search_max = max;
   length_search_step = step;
 }
 
 void TSegra::SetPartGroup(int index, int group) {
-  if (idle && index >= 0 && index < parts.count && parts.Exists()) parts[index].group = group;
+  if (Accepting() && index >= 0 && index < parts.count && parts.Exists()) parts[index].group = group;
 }
 
 void TSegra::SetPartValue(int index, double value) {
-  if (idle && index >= 0 && index < parts.count && parts.Exists() && std::isfinite(value))
+  if (Accepting() && index >= 0 && index < parts.count && parts.Exists() && std::isfinite(value))
     parts[index].value = value;
 }
 
 void TSegra::SetStockGroup(int index, int group) {
-  if (idle && index >= 0 && index < stock.count && stock.Exists()) stock[index].group = group;
+  if (Accepting() && index >= 0 && index < stock.count && stock.Exists()) stock[index].group = group;
 }
 
 void TSegra::SetStockCost(int index, double cost) {
-  if (idle && index >= 0 && index < stock.count && stock.Exists() && std::isfinite(cost) &&
+  if (Accepting() && index >= 0 && index < stock.count && stock.Exists() && std::isfinite(cost) &&
       cost >= 0)
     stock[index].cost = cost;
 }
@@ -206,12 +210,19 @@ void TSegra::GetPartPlacement(int index, int& bar, int& id, int& stock_index, in
   bar = -1;
   stock_index = -1;
   stock_id = -1;
+  if (!idle) return;  // the plan is being built: not the caller's to read yet
   if (solution.part_stock.size() <= static_cast<size_t>(index)) return;  // no plan
   const int32_t s = solution.part_stock[static_cast<size_t>(index)];
   if (s < 0 || static_cast<size_t>(s) >= solution.stock_bar.size()) return;
   stock_index = s;
   stock_id = StockId(s);
   bar = solution.stock_bar[static_cast<size_t>(s)];
+}
+
+void TSegra::GetLengthSearchProgress(int& length, int& done, int& total) {
+  length = length_search_candidate;
+  done = length_search_done;
+  total = length_search_total;
 }
 
 }  // namespace segra

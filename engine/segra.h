@@ -20,7 +20,9 @@
 // bars they use.
 //
 // Everything runs on the caller's thread; the events are called from inside
-// Optimize(). The plan exists only while OnFinish (or OnAfterLengthSearched) is
+// Optimize(). While a run is in progress (its events included) every setter
+// and Optimize itself do nothing; only RequestStop may also come from another
+// thread. The plan exists only while OnFinish (or OnAfterLengthSearched) is
 // being handled: afterwards the engine clears it. OnProgress tells, before
 // each strategy, which one starts and the best plan so far (TSegraProgress).
 //
@@ -29,6 +31,7 @@
 // (plan_check.h) and the lower bound (bounds/lower_bound.h). The fields below
 // "State" are the run's working state, readable but not for callers to set.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -90,6 +93,9 @@ inline constexpr int kStrategySlots = 26;
 // for progress displays and reports; "" for numbers that are never used.
 const char* StrategyName(int32_t number);
 
+// Most candidate lengths one stock-length search tries (SetLengthSearch).
+inline constexpr int32_t kMaxLengthSearchCandidates = 1000;
+
 class TSegra {
  public:
   TSegra();
@@ -97,7 +103,8 @@ class TSegra {
   TSegra(const TSegra&) = delete;
   TSegra& operator=(const TSegra&) = delete;
 
-  // --- Input. Count setters act only while idle and discard earlier records.
+  // --- Input. Setters act only while no run is in progress; count setters
+  // discard earlier records.
   void SetStockCount(int count);
   void SetStock(int index, int length, int id);
   void GetStock(int index, int& length, int& id);
@@ -108,8 +115,8 @@ class TSegra {
   void GetPartCount(int& count);
   void GetPart(int index, int& length, double& angle1, double& angle2, int& id);
 
-  // --- Settings. All act only while idle except SetSeed; invalid values are
-  // ignored (or clamped, as noted).
+  // --- Settings. All act only while no run is in progress; invalid values
+  // are ignored (or clamped, as noted).
   void SetSawWidth(int width);         // negative -> 0
   void SetProfileHeight(int height);   // <= 0 -> 0
   void SetSeed(int seed);
@@ -120,7 +127,14 @@ class TSegra {
   void SetJointAllowance(double allowance);  // 0 .. 2^31 - 1
   void SetTolerance(double tolerance);
   void SetOrientations(int mirrored, int reversed, int swapped);
-  void SetLengthSearch(int min, int max, int step);  // one run only
+  // Candidate stock lengths min, min + step, ... up to max, starting no lower
+  // than the longest piece; one run only. A run tries at most
+  // kMaxLengthSearchCandidates of them: a step that would try more is widened
+  // to the smallest step that keeps within that number. Widened, not refused,
+  // because the engine has no way to report a refusal, and a search that did
+  // nothing would end like one where no length fits; the coarser search still
+  // plans, and GetLengthSearchProgress shows the lengths it tries.
+  void SetLengthSearch(int min, int max, int step);
   void SetPartGroup(int index, int group);
   void SetPartValue(int index, double value);
   void SetStockGroup(int index, int group);
@@ -132,8 +146,22 @@ class TSegra {
   // none (the default). Negative or not finite values are ignored. Idle only.
   void SetTimeLimit(double seconds);
 
-  // --- The run: plans the cut and raises OnFinish before it returns.
+  // --- The run: plans the cut and raises OnFinish before it returns. A call
+  // while a run is in progress (from one of its events) does nothing. Should
+  // a callback throw, the run ends there: the engine is left at rest (idle, no
+  // plan, the length search consumed, the caller's stock list even when a
+  // length search had replaced it) and the exception reaches the caller.
   void Optimize();
+
+  // Asks the run in progress to end at its next check (before each strategy,
+  // each bar, each genetic generation and each candidate length) with the
+  // best plan found so far; OnFinish is raised as usual. Safe from an event
+  // and from another thread. Every run starts without a request, so one made
+  // while no run is in progress is dropped.
+  void RequestStop() { stop_requested_.store(true, std::memory_order_relaxed); }
+  bool StopRequested() const { return stop_requested_.load(std::memory_order_relaxed); }
+  // The strategies' check between their steps: true when they should end now.
+  bool Stopping() const { return idle || StopRequested(); }
 
   // --- Results: valid only while idle inside OnFinish / OnAfterLengthSearched.
   void GetTotalWaste(double& waste);
@@ -142,9 +170,13 @@ class TSegra {
   void GetBarPart(int bar, int position, int& stock_index, int& piece_index, int& mirrored,
                   int& reversed, int& swapped, int& stock_id, int& piece_id);
   void GetBarWaste(int bar, double& waste, int& stock_index, int& stock_id);
-  // Bar -1, stock index -1 and stock id -1 for an unplaced piece or when no plan
-  // exists.
+  // Bar -1, stock index -1 and stock id -1 for an unplaced piece, when no plan
+  // exists, and during a run outside those events.
   void GetPartPlacement(int index, int& bar, int& id, int& stock_index, int& stock_id);
+  // Inside OnAfterLengthSearched: the candidate length just searched, how many
+  // candidates are done (this one included) and how many the search tries in
+  // all. Zeros everywhere else.
+  void GetLengthSearchProgress(int& length, int& done, int& total);
 
   // --- Events.
   TSegraEvent OnNewBar;               // before each further bar of a bar-by-bar strategy
@@ -173,6 +205,7 @@ class TSegra {
   int32_t allow_swapped = 1;
   int32_t effort_level = 1;
   bool idle = true;
+  bool running = false;  // from the start of Optimize until it returns, events included
   int32_t seed = 0;
   bool same_group = true;
   bool same_stock_cost = true;
@@ -184,6 +217,9 @@ class TSegra {
   int32_t length_search_min = 0;
   int32_t length_search_max = 0;
   int32_t length_search_step = 1;
+  int32_t length_search_candidate = 0;  // progress, set only during OnAfterLengthSearched
+  int32_t length_search_done = 0;
+  int32_t length_search_total = 0;
   bool improve = false;
   double time_limit = 0.0;
   bool time_limit_reached = false;  // the last run's search was cut by time_limit
@@ -202,6 +238,9 @@ class TSegra {
 
  private:
   bool HasBar(int bar) const;
+  // The setters' guard: no run in progress (idle alone is true in some events).
+  bool Accepting() const { return idle && !running; }
+  std::atomic<bool> stop_requested_{false};
   int32_t StockId(int32_t stock_index) const;
 };
 

@@ -226,9 +226,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         int count = -1;
                         h.engine.GetBarCount(count);
                         if (count != 0) Fail("GetBarCount gives a plan during a run");
+                        // Calls into a running engine change nothing.
+                        h.engine.SetPartCount(0);
+                        h.engine.SetStockCount(0);
+                        h.engine.Optimize();
                       },
                       &h};
-        e.OnAfterLengthSearched = {[](void* d) { static_cast<Harness*>(d)->CheckPlan("OnAfterLengthSearched"); },
+        e.OnAfterLengthSearched = {[](void* d) {
+                                     auto& h = *static_cast<Harness*>(d);
+                                     h.CheckPlan("OnAfterLengthSearched");
+                                     h.engine.SetPartCount(0);
+                                   },
                                    &h};
         break;
       default:

@@ -189,8 +189,8 @@ void Report(SolveContext& c, ProgressEvent::Kind kind) {
   c.event.kind = kind;
   c.event.elapsed_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - c.start).count();
   if (*c.progress) (*c.progress)(c.event);
-  // The engine's strategies end at their next idle test, keeping the best plan.
-  if (*c.stop && !c.engine->idle && (*c.stop)()) c.engine->idle = true;
+  // The run ends at its next check, keeping the best plan so far.
+  if (*c.stop && !c.engine->StopRequested() && (*c.stop)()) c.engine->RequestStop();
 }
 
 void OnProgress(const TSegraProgress& p, void* data) {

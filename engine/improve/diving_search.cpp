@@ -60,7 +60,7 @@ class Diver {
   bool Proven() const { return best_cost_ <= outcome_.bound + Slack(); }
 
   bool Stop() {
-    if (engine_.idle || Proven() || work_ >= limits_.work_budget) return true;
+    if (engine_.Stopping() || Proven() || work_ >= limits_.work_budget) return true;
     if (limits_.deadline_ms >= 0 && MillisecondClock() >= limits_.deadline_ms) {
       outcome_.out_of_time = true;
       return true;

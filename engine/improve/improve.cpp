@@ -32,10 +32,10 @@ constexpr double kWorkPerEffort = 5e7;
 }  // namespace
 
 void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, const stock1d_array& K) {
-  if (!engine.improve || engine.idle) return;
+  if (!engine.improve || engine.Stopping()) return;
   if (engine.objective != 0 && engine.objective != 1) return;
   Raise(engine.OnNewStrategy);
-  if (engine.idle) return;
+  if (engine.Stopping()) return;
   engine.progress.strategy_position = engine.progress.strategy_count = 0;
   SetBestProgress(engine, plan);
   RaiseProgress(engine, kImprovementSearch);

@@ -388,7 +388,7 @@ void StagnationProgress(TSegra* engine, BarContext*) {
   } else {
     ++engine->stagnant_generations;
   }
-  if (engine->stagnant_generations >= engine->stagnation_limit || engine->idle) {
+  if (engine->stagnant_generations >= engine->stagnation_limit || engine->Stopping()) {
     o.RequestStop();
     engine->stagnant_generations = 0;
   }

@@ -250,7 +250,7 @@ void FillOneLength(TSegra& engine, SolutionSegra& plan, const stock1d_array& K,
   BarFiller filler(engine, plan, P, K);
   while (filler.BarCount() < K.count) {
     Raise(engine.OnNewBar);
-    if (engine.idle) {
+    if (engine.Stopping()) {
       // A partial plan must not be compared with complete ones.
       if (quick) engine.result_kept = false;
       break;
@@ -304,13 +304,13 @@ void FillBestLength(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
     StockRun* best_run = nullptr;
     int32_t last_length = -1;
     double best_waste = 2147483647.0;
-    if (engine.idle) break;
+    if (engine.Stopping()) break;
     // A trial of the first free record of each run of equal length among the
     // free records (runs of K whose records are all cut join their neighbours).
     for (StockRun& run : stock_runs) {
       if (run.free == run.end) continue;
       if (last_length != -1 && run.length == last_length) continue;
-      if (engine.idle) break;
+      if (engine.Stopping()) break;
       last_length = run.length;
       const int32_t j = run.free;
       filler.context.first_stock = j;
@@ -330,7 +330,7 @@ void FillBestLength(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
       }
     }
     filler.context.trial_bar = trial.get();
-    if (best == -1 || engine.idle) break;
+    if (best == -1 || engine.Stopping()) break;
     plan.AddBar(std::move(kept));
     kept = std::make_unique<BarUtilization>();
     filler.AssignLastBar(best);
@@ -344,7 +344,7 @@ void FillStockInOrder(TSegra& engine, SolutionSegra& plan, const part1d_array& P
   BarFiller filler(engine, plan, P, K);
   for (int32_t q = 0; q < K.count; ++q) {
     Raise(engine.OnNewBar);
-    if (engine.idle) {
+    if (engine.Stopping()) {
       engine.result_kept = false;
       break;
     }

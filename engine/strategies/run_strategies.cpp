@@ -34,12 +34,12 @@ struct Driver {
   bool counting = false;
   int32_t counted = 0;
 
-  // Runs strategy k: optional event, the idle test, reset, optional exact-fill
+  // Runs strategy k: optional event, the stop test, reset, optional exact-fill
   // limit, re-seed, the heuristic, statistics and the keep rule.
   template <class Heuristic>
   void Run(int32_t k, bool raise, int32_t exact_fill_limit, Keep keep, Heuristic&& heuristic) {
     if (raise) Raise(engine.OnNewStrategy);
-    if (engine.idle) return;
+    if (engine.Stopping()) return;
     if (Announce(k)) return;
     trial.Reset();
     if (exact_fill_limit >= 0) engine.single_bar->SetExactFillLimit(exact_fill_limit);
@@ -237,7 +237,7 @@ void Drive(Driver& d, const part1d_array& P, const stock1d_array& K0, const stoc
         engine.result_kept = true;
       }
     }
-    if (!engine.idle) {
+    if (!engine.Stopping()) {
       if (square) {
         if (same_group && engine.max_parts_per_bar == 0)
           d.Run(kLinearProgram, true, kNoLimit, Keep::kCompareLarge, lp);
@@ -249,11 +249,11 @@ void Drive(Driver& d, const part1d_array& P, const stock1d_array& K0, const stoc
     if (!d.large) {
       if (D == 1) {
         if (same_group) d.Run(kFillSingleLengthLimited, true, L1, Keep::kTake, fill_single(K0));
-        if (same_group && !engine.idle) {
+        if (same_group && !engine.Stopping()) {
           engine.result_kept = true;
           d.Run(kFillSingleLengthGreedy, true, 0, Keep::kCompare, fill_single(K0));
         }
-        if (same_group && !engine.idle) {
+        if (same_group && !engine.Stopping()) {
           engine.result_kept = true;
           d.Run(kFillSingleLengthQuick, true, 0, Keep::kCompare,
                 [&](SolutionSegra& plan) { FillSingleLengthQuick(engine, plan, K0, P); });
@@ -266,23 +266,23 @@ void Drive(Driver& d, const part1d_array& P, const stock1d_array& K0, const stoc
           d.Run(kFillBestLengthLongest, false, L1, Keep::kCompare, fill_best(K1, L1));
           d.Run(kFillBestLengthGreedy, true, 0, Keep::kCompare, fill_best(K1, 0));
         }
-        if (same_group && !engine.idle) {
+        if (same_group && !engine.Stopping()) {
           engine.result_kept = true;
           d.Run(kFillStockShortest, true, L1, Keep::kCompare, fill_in_order(K0));
           d.Run(kFillStockLongest, true, L1, Keep::kCompare, fill_in_order(K1));
         }
         const bool by_cost = engine.objective == 1 && !engine.same_stock_cost;
-        if (same_group && !engine.idle && by_cost) {
+        if (same_group && !engine.Stopping() && by_cost) {
           engine.result_kept = true;
           d.Run(kFillStockCheapest, true, L1, Keep::kCompare, fill_in_order(K2));
         }
-        if (same_group && !engine.idle && by_cost) {
+        if (same_group && !engine.Stopping() && by_cost) {
           engine.result_kept = true;
           d.Run(kFillStockCheapestRate, true, L1, Keep::kCompare, fill_in_order(K3));
         }
       }
     }
-    if (!engine.idle) {
+    if (!engine.Stopping()) {
       if (square) {
         if (same_group && engine.max_parts_per_bar == 0)
           d.Run(kLinearProgram, true, kNoLimit, Keep::kCompareLarge, lp);
@@ -302,10 +302,10 @@ void Drive(Driver& d, const part1d_array& P, const stock1d_array& K0, const stoc
           d.Run(kFirstFitLongest, false, kNoLimit, Keep::kCompareAlways, [&](SolutionSegra& plan) {
             FirstFit(engine, plan, P, K1, engine.max_parts_per_bar, engine.saw_width);
           });
-        if (same_group && !engine.idle && n + K0.count <= engine.effort_level * 100)
+        if (same_group && !engine.Stopping() && n + K0.count <= engine.effort_level * 100)
           d.Run(kBestFitWindow, true, kNoLimit, Keep::kCompare,
                 [&](SolutionSegra& plan) { BestFitWindow(engine, plan, P, K0); });
-        if (same_group && !engine.idle && K0.count <= engine.effort_level * 10)
+        if (same_group && !engine.Stopping() && K0.count <= engine.effort_level * 10)
           d.Run(kFirstFitConsolidate, true, kNoLimit, Keep::kCompare,
                 [&](SolutionSegra& plan) { FirstFitConsolidate(engine, plan, P, K0); });
       } else {

@@ -119,17 +119,23 @@ TEST(TSegraSettings, SettersClampOrIgnoreInvalidValues) {
   EXPECT_EQ(engine.max_parts_per_bar, 0);
 }
 
-TEST(TSegraSettings, IdleOnlySettersDoNothingDuringARun) {
+TEST(TSegraSettings, SettersDoNothingDuringARun) {
   TSegra engine;
+  engine.SetStockCount(1);
+  engine.SetPartCount(1);
   engine.idle = false;  // as inside a run
   engine.SetSawWidth(5);
   engine.SetEffortLevel(9);
   engine.SetStockCount(3);
-  engine.SetSeed(77);  // acts even during a run
+  engine.SetSeed(77);
+  engine.SetStock(0, 500, 7);
+  engine.SetPart(0, 500, 90, 90, 7);
   EXPECT_EQ(engine.saw_width, 0);
   EXPECT_EQ(engine.effort_level, 1);
-  EXPECT_EQ(engine.stock.count, 0);
-  EXPECT_EQ(engine.seed, 77);
+  EXPECT_EQ(engine.stock.count, 1);
+  EXPECT_EQ(engine.seed, 0);
+  EXPECT_EQ(engine.stock[0].length, 0);
+  EXPECT_EQ(engine.parts[0].length, 0);
 }
 
 // A plan of two bars over pieces 0..2 and stock 0..1, held by an idle engine
@@ -217,6 +223,11 @@ TEST_F(TSegraResults, GettersGiveEmptyResultsDuringARun) {
   double waste = 42;
   engine.GetTotalWaste(waste);
   EXPECT_EQ(waste, 0.0);
+  int bar = 42, id = 42;
+  engine.GetPartPlacement(0, bar, id, stock_index, stock_id);  // piece 0 is on a bar
+  EXPECT_EQ(bar, -1);
+  EXPECT_EQ(stock_index, -1);
+  EXPECT_EQ(id, 200);
   engine.idle = true;
 }
 
