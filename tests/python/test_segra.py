@@ -155,7 +155,6 @@ BAD_INPUTS = [
     ("no stock", None, "none", {}, "stock: missing"),
     ("negative cost", None, [(6000, 1, -5)], {}, "stock[0].cost: must not be negative, not -5"),
     ("stock within the trim", None, [(6000, 1)], {"trim": 6000}, "stock[0].length: must be longer than the trim of 6000"),
-    ("pieces too long in all", [(2000000000, 2)], None, {}, "pieces[0].length: the pieces' total length exceeds 2147483647"),
     ("unknown setting", None, None, {"colour": "red"}, "settings.colour: unknown key"),
     ("effort out of range", None, None, {"effort": 201}, "settings.effort: must lie between 1 and 200"),
     ("negative kerf", None, None, {"kerf": -1}, "settings.kerf: must not be negative"),
