@@ -205,8 +205,10 @@ TEST_F(MainWindowTest, ListsEveryPieceAsUnusedWhenThePlanIsEmpty) {
 TEST_F(MainWindowTest, ListsTheAnglesEachPlacementIsCutWith) {
   FinishProbe probe(*form);
   probe.alter = [](segra::TSegra& engine) {
-    engine.SetPart(0, 2, 22.5, 67.5, 0);
-    engine.SetStock(3, 12, 3);
+    // Inside OnFinish the setters are refused: the records are written directly.
+    engine.parts[0].angle1 = 22.5;
+    engine.parts[0].angle2 = 67.5;
+    engine.stock[3].length = 12;
     engine.solution.Reset();
     auto bar = std::make_unique<segra::BarUtilization>();
     bar->stock_index = 3;
