@@ -147,17 +147,25 @@ bool WriteTemp(Pending& p, std::string& why) {
   const bool exists = ::stat(p.target.c_str(), &existing) == 0;
   int fd = -1;
   // Beside the target, so that the rename stays on one file system.
+  // A signal between creating the file and registering it would leave the
+  // file behind: both happen with SIGINT and SIGTERM held back.
+  sigset_t held, previous;
+  sigemptyset(&held);
+  for (int signal : kSignals) sigaddset(&held, signal);
+  ::sigprocmask(SIG_BLOCK, &held, &previous);
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     p.temp = p.target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     fd = ::open(p.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
+  const int open_error = errno;
+  if (fd >= 0) p.slot = RegisterTemp(p.temp);
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (fd < 0) {
-    why = Reason(p.file->path, "cannot be written", errno);
+    why = Reason(p.file->path, "cannot be written", open_error);
     p.temp.clear();
     return false;
   }
-  p.slot = RegisterTemp(p.temp);
   // The replacement keeps the permissions the file had.
   if (exists) ::fchmod(fd, existing.st_mode & 07777);
   const bool ok = WriteAll(fd, p.file->content) && ::fsync(fd) == 0;
