@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "fields.h"
 #include "records.h"
 #include "segra.h"
 #include "utf8.h"
@@ -47,14 +48,6 @@ struct Faults {
     return std::move(lines);
   }
 };
-
-template <class Spec>
-std::vector<int32_t> RecordSpecs(const std::vector<Spec>& specs) {
-  std::vector<int32_t> out;
-  for (size_t i = 0; i < specs.size(); ++i)
-    out.insert(out.end(), static_cast<size_t>(std::max(specs[i].quantity, 0)), static_cast<int32_t>(i));
-  return out;
-}
 
 std::string Quoted(const std::string& label) { return label.empty() ? "" : " \"" + AsUtf8(label) + "\""; }
 
@@ -309,7 +302,7 @@ std::vector<std::string> CheckGeometry(const Context& c) {
 }  // namespace
 
 std::vector<std::string> CheckPlan(const Problem& problem, const Plan& plan) {
-  Context c{problem, plan, RecordSpecs(problem.pieces), RecordSpecs(problem.stock),
+  Context c{problem, plan, fields::RecordSpecs(problem.pieces), fields::RecordSpecs(problem.stock),
             problem.settings.length_search_min > 0, problem.settings.decimals};
   if (plan.decimals != problem.settings.decimals)
     return {"the plan's lengths carry " + std::to_string(plan.decimals) + " decimals, the job's " +

@@ -13,6 +13,7 @@
 #include "bounds/lower_bound.h"
 #include "compare.h"
 #include "segra.h"
+#include "fields.h"
 #include "settings.h"
 
 namespace segra::io {
@@ -115,15 +116,6 @@ void LoadProblem(TSegra& engine, const Problem& problem) {
 }
 
 namespace {
-
-// Record index -> line of the list it was expanded from.
-template <class Spec>
-std::vector<int32_t> RecordSpecs(const std::vector<Spec>& specs) {
-  std::vector<int32_t> out;
-  for (size_t i = 0; i < specs.size(); ++i)
-    out.insert(out.end(), static_cast<size_t>(std::max(specs[i].quantity, 0)), static_cast<int32_t>(i));
-  return out;
-}
 
 // Lays the pieces along the bar the way the engine's fill measures them, so
 // positions, kerfs and overlaps agree with the leftover the engine reports.
@@ -237,8 +229,8 @@ Plan ReadPlan(TSegra& engine, const Problem& problem) {
   plan.kerf = s.kerf;
   plan.profile_height = s.profile_height;
 
-  const std::vector<int32_t> piece_spec = RecordSpecs(problem.pieces);
-  const std::vector<int32_t> stock_spec = RecordSpecs(problem.stock);
+  const std::vector<int32_t> piece_spec = fields::RecordSpecs(problem.pieces);
+  const std::vector<int32_t> stock_spec = fields::RecordSpecs(problem.stock);
   const bool searched = s.length_search_min > 0;
   int piece_count = 0;
   engine.GetPartCount(piece_count);
