@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bounds/dual_smoothing.h"
 #include "bounds/first_fit.h"
 #include "bounds/master_lp.h"
 #include "knapsack.h"
@@ -98,10 +99,10 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
   // no pattern is worth more than its stock (Farley): with every pattern's
   // dual value at most kappa times its cost, dual value / kappa <= LP. The
   // best such bound seen is kept; a hair of slack covers rounding.
-  double best_bound = 0.0;
+  DualSmoothing smoothing;
   auto settled = [&](double master_value) {
     if (!rounded_up) return false;
-    const double lower = std::ceil(best_bound * top_cost - 1e-6);
+    const double lower = std::ceil(smoothing.best_bound * top_cost - 1e-6);
     return lower >= std::min(std::ceil(master_value * top_cost - 1e-6), upper);
   };
 
@@ -150,17 +151,13 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
   double per_unit = HUGE_VAL;
   for (size_t j = 0; j < stock.size(); ++j)
     per_unit = std::min(per_unit, cost[j] / static_cast<double>(stock[j].capacity));
-  std::vector<double> center(m);
+  smoothing.center.resize(m);
   double continuous = 0.0;
   for (size_t i = 0; i < m; ++i) {
-    center[i] = static_cast<double>(sizes[i]) * per_unit;
-    continuous += center[i] * demand[i];
+    smoothing.center[i] = static_cast<double>(sizes[i]) * per_unit;
+    continuous += smoothing.center[i] * demand[i];
   }
-  best_bound = continuous / (1.0 + 1e-10);
-  std::vector<double> separation(m);
-  // Wentges smoothing: price at a point between the master's duals and the
-  // duals of the best bound so far; this damps the duals' swings.
-  constexpr double kSmoothing = 0.8;
+  smoothing.best_bound = continuous / (1.0 + 1e-10);
   for (;;) {
     const int64_t before = pivots;
     int64_t allowed = max_pivots - pivots;
@@ -180,19 +177,11 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
     if (rounded_up && std::ceil(master_value * top_cost - 1e-6) <= known_lower) break;
     if (result.iterations >= max_iterations || pivots >= max_pivots) break;
     if (work_limit > 0.0 && result.work >= work_limit) break;
-    bool added = false;
     bool exact = true;
-    // Should the smoothed point find no improving pattern, the search moves
-    // towards the master's own duals and, at last, prices at them.
-    for (double alpha = kSmoothing;; alpha = std::max(0.0, 2.0 * alpha - 1.0)) {
-      double dual_value = 0.0;
-      for (size_t i = 0; i < m; ++i) {
-        const double v = alpha > 0.0 ? alpha * center[i] + (1.0 - alpha) * pi[i] : pi[i];
-        separation[i] = std::max(v, 0.0);
-        dual_value += separation[i] * demand[i];
-      }
+    const bool added = PriceSmoothed(pi, demand, smoothing, [&](const std::vector<double>& point) {
       double kappa = 1.0;
-      knapsack.SolveAll(sizes, demands, separation, capacities, priced);
+      bool any = false;
+      knapsack.SolveAll(sizes, demands, point, capacities, priced);
       result.work += 3.0 * knapsack.work();  // a table cell costs about three basis updates
       for (size_t j = 0; j < stock.size(); ++j) {
         exact = exact && priced[j].exact;
@@ -206,21 +195,16 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
         }
         if (reduced < -1e-9 && !master.Contains(entries)) {
           master.AddColumn(cost[j], entries);
-          added = true;
+          any = true;
         }
       }
-      const double bound = dual_value / (kappa * (1.0 + 1e-10));
-      if (bound > best_bound) {
-        best_bound = bound;
-        center = separation;
-      }
-      if (added || alpha == 0.0) break;
-    }
+      return std::make_pair(any, kappa);
+    });
     ++result.iterations;
     if (!added) {
       // No pattern improves the master: the LP optimum, unless the knapsack
       // search was cut short.
-      result.converged = exact && best_bound * (1.0 + 1e-6) >= master_value;
+      result.converged = exact && smoothing.best_bound * (1.0 + 1e-6) >= master_value;
       break;
     }
     if (settled(master_value)) {
@@ -228,7 +212,7 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
       break;
     }
   }
-  result.value = best_bound * top_cost;
+  result.value = smoothing.best_bound * top_cost;
   return result;
 }
 

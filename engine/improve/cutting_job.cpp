@@ -4,9 +4,12 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <tuple>
 #include <utility>
 
+#include "bounds/least_size.h"
 #include "segra.h"
+#include "strategies/run_strategies.h"
 
 namespace segra {
 
@@ -22,11 +25,12 @@ bool BuildCuttingJob(const TSegra& engine, const part1d_array& P, const stock1d_
     longest = std::max(longest, s.length);
     kind_of.emplace(std::make_pair(s.length, by_cost ? s.cost : static_cast<double>(s.length)), 0);
   }
+  job.mitred = !AllSquareCut(P);
   for (auto& [key, k] : kind_of) {
     k = static_cast<int32_t>(job.kinds.size());
     StockKind kind;
     kind.length = key.first;
-    kind.capacity = int64_t{key.first} + engine.saw_width;
+    kind.capacity = job.mitred ? Capacity(engine, key.first) : int64_t{key.first} + engine.saw_width;
     kind.cost = key.second;
     job.kinds.push_back(kind);
   }
@@ -37,20 +41,39 @@ bool BuildCuttingJob(const TSegra& engine, const part1d_array& P, const stock1d_
         .records.push_back(k);
   }
 
-  std::map<int32_t, int32_t, std::greater<int32_t>> type_of;  // by length, longest first
-  for (int32_t i = 0; i < P.count; ++i)
-    if (P[i].length >= 1 && P[i].length <= longest) type_of.emplace(P[i].length, 0);
-  for (auto& [length, t] : type_of) {
+  // Types by falling size, then length and angles; pieces of a type are
+  // alike in everything a bar sees.
+  using TypeKey = std::tuple<int64_t, int32_t, double, double>;
+  std::map<TypeKey, int32_t, std::greater<TypeKey>> type_of;
+  std::vector<TypeKey> key_of(static_cast<size_t>(std::max(P.count, 0)));
+  for (int32_t i = 0; i < P.count; ++i) {
+    const part1d& piece = P[i];
+    if (piece.length < 1 || piece.length > longest) continue;
+    int64_t size = int64_t{piece.length} + engine.saw_width;
+    if (job.mitred && !PieceSize(engine, piece, size)) return false;
+    const TypeKey key = job.mitred ? TypeKey{size, piece.length, piece.angle1, piece.angle2}
+                                   : TypeKey{size, piece.length, 90.0, 90.0};
+    key_of[static_cast<size_t>(i)] = key;
+    type_of.emplace(key, 0);
+  }
+  for (auto& [key, t] : type_of) {
     t = static_cast<int32_t>(job.types.size());
     PieceType type;
-    type.length = length;
-    type.size = int64_t{length} + engine.saw_width;
+    type.size = std::get<0>(key);
+    type.length = std::get<1>(key);
+    type.angle1 = std::get<2>(key);
+    type.angle2 = std::get<3>(key);
     job.types.push_back(type);
   }
   for (int32_t i = 0; i < P.count; ++i) {
     if (P[i].length < 1 || P[i].length > longest) continue;
-    job.types[static_cast<size_t>(type_of[P[i].length])].pieces.push_back(i);
+    job.types[static_cast<size_t>(type_of[key_of[static_cast<size_t>(i)]])].pieces.push_back(i);
     job.total_length += P[i].length;
+  }
+  job.rules.max_count = std::max(engine.max_parts_per_bar, 0);
+  if (!job.mitred) {
+    job.rules.window_min = engine.forbidden_leftover_min;
+    job.rules.window_max = engine.forbidden_leftover_max;
   }
 
   // Whole costs (every length, and whole stock costs) round bounds up.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "improve/pattern_knapsack.h"
 #include "records.h"
 
 namespace segra {
@@ -14,8 +15,11 @@ namespace segra {
 class TSegra;
 
 struct PieceType {
-  int64_t size = 0;             // what one piece takes of a kind's capacity
+  // What one piece takes of a kind's capacity: for mitred pieces the least
+  // it can ever take, so a pattern within the capacity may still not fit.
+  int64_t size = 0;
   int32_t length = 0;           // the piece length (every piece of the type has it)
+  double angle1 = 90.0, angle2 = 90.0;  // and its cut angles
   std::vector<int32_t> pieces;  // positions in the piece list, in its order
   int32_t count() const { return static_cast<int32_t>(pieces.size()); }
 };
@@ -36,14 +40,22 @@ struct CuttingJob {
   // it; 0 when costs are not whole.
   double cost_unit = 0.0;
   int64_t total_length = 0;  // of the pieces the job holds
+  // Mitred pieces: a pattern must be laid out with the true geometry
+  // (PatternFit) before it is used.
+  bool mitred = false;
+  // What the pricing enforces itself: the piece limit, and for square
+  // pieces the forbidden leftover window (the leftover of a square pattern is
+  // its kind's capacity less its sizes).
+  PatternRules rules;
 };
 
-// The square-cut job of pieces P on the stock ordering K, with the engine's
-// saw width (each piece and each bar grow by one cut, so n pieces with n - 1
-// cuts between them fit a bar exactly when their grown sizes fit the grown
-// bar) and objective (0: a bar costs its length; 1: its cost). Pieces shorter
-// than 1 or longer than every bar are left out. False when the job has
-// nothing to cut.
+// The job of pieces P on the stock ordering K, with the engine's saw width
+// (square pieces: each piece and each bar grow by one cut, so n pieces with
+// n - 1 cuts between them fit a bar exactly when their grown sizes fit the
+// grown bar; mitred pieces: the least size of bounds/least_size.h), piece
+// limit, window and objective (0: a bar costs its length; 1: its cost).
+// Pieces shorter than 1 or longer than every bar are left out. False when the
+// job has nothing to cut, or a mitred piece might vanish in its overlaps.
 bool BuildCuttingJob(const TSegra& engine, const part1d_array& P, const stock1d_array& K, CuttingJob& job);
 
 }  // namespace segra

@@ -33,7 +33,7 @@ class Diver {
  public:
   Diver(TSegra& engine, const CuttingJob& job, const part1d_array& P, const stock1d_array& K,
         const DivingLimits& limits, SolutionSegra& best)
-      : engine_(engine), job_(job), P_(P), K_(K), limits_(limits), best_(best) {
+      : engine_(engine), job_(job), P_(P), K_(K), limits_(limits), best_(best), fit_(engine, job, P) {
     trial_.SetCounts(best.work_stock_count, best.work_part_count, best.stock_count, best.part_count);
     trial_.Reset();
     best_cost_ = PlanCost(engine, best);
@@ -43,7 +43,7 @@ class Diver {
     DiveState root;
     for (const PieceType& t : job_.types) root.demand.push_back(t.count());
     for (const StockKind& k : job_.kinds) root.supply.push_back(k.supply());
-    const ResidualSolution lp = lp_.Solve(job_, root.demand, root.supply, root.tabu, pool_, work_);
+    const ResidualSolution lp = Solve(root);
     if (!lp.feasible) return outcome_;
     outcome_.bound = RoundUp(lp.bound);
     Dive(root, 0, limits_.max_discrepancies, &lp);
@@ -58,6 +58,11 @@ class Diver {
   }
   double Slack() const { return job_.cost_unit > 0.0 ? 0.5 * job_.cost_unit : 1e-9 * std::max(1.0, best_cost_); }
   bool Proven() const { return best_cost_ <= outcome_.bound + Slack(); }
+
+  ResidualSolution Solve(const DiveState& s) {
+    const StopCheck stop{[](void* self) { return static_cast<Diver*>(self)->Stop(); }, this};
+    return lp_.Solve(job_, s.demand, s.supply, s.tabu, pool_, fit_, stop, work_);
+  }
 
   bool Stop() {
     if (engine_.Stopping() || Proven() || work_ >= limits_.work_budget) return true;
@@ -91,7 +96,7 @@ class Diver {
   }
 
   void Complete(const DiveState& s) {
-    BuildPlan(engine_, job_, pool_, s.fixed, P_, K_, trial_);
+    BuildPlan(engine_, job_, pool_, fit_, s.fixed, P_, K_, trial_);
     if (IsBetterThan(trial_, best_, engine_.objective, engine_.tolerance)) {
       best_.CopyFrom(trial_);
       best_cost_ = PlanCost(engine_, best_);
@@ -115,7 +120,7 @@ class Diver {
         lp = *known;
         known = nullptr;
       } else {
-        lp = lp_.Solve(job_, s.demand, s.supply, s.tabu, pool_, work_);
+        lp = Solve(s);
       }
       if (!lp.feasible) return;
       if (s.fixed_cost + RoundUp(lp.bound) >= best_cost_ - Slack()) return;  // cannot beat the best
@@ -172,6 +177,7 @@ class Diver {
   double best_cost_ = 0.0;
   double work_ = 0.0;
   PatternPool pool_;
+  PatternFit fit_;
   ResidualLp lp_;
   DivingOutcome outcome_;
 };

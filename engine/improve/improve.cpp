@@ -13,14 +13,13 @@ namespace segra {
 
 namespace {
 
-// The settings the diving search handles.
+// The settings the diving search handles: least waste or least cost, the
+// pieces of one group (each stock group's step gets the pieces it receives).
 bool SearchApplies(const TSegra& engine, const part1d_array& P) {
   if (engine.objective != 0 && engine.objective != 1) return false;
-  if (engine.max_parts_per_bar != 0) return false;
-  if (engine.forbidden_leftover_min != 0 || engine.forbidden_leftover_max != 0) return false;
   for (int32_t i = 1; i < P.count; ++i)
     if (P[i].group != P[0].group) return false;
-  return AllSquareCut(P);
+  return true;
 }
 
 // Work units (basis updates, pricing cells; about 1e9 a second): a base that

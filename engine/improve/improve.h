@@ -4,8 +4,12 @@
 // LP bound, starting from the strategies' best plan. It runs only when the
 // engine's `improve` switch is on; with it off the run is the described one.
 //
-// It stays off under the most-value objective and in the stock-length search,
-// and leaves a plan that does not cut every piece as it is.
+// It honours the saw width, several stock lengths with their supply and cost,
+// the piece limit, the forbidden leftover window (no pattern it makes leaves
+// a leftover inside it) and mitred pieces (every pattern laid out with the
+// true geometry). It stays off under the most-value objective, in the
+// stock-length search and for pieces of several groups, and leaves a plan
+// that does not cut every piece as it is.
 
 #include "records.h"
 #include "solution.h"

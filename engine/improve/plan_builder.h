@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "improve/cutting_job.h"
+#include "improve/pattern_fit.h"
 #include "improve/pattern_pool.h"
 #include "records.h"
 #include "solution.h"
@@ -22,12 +23,14 @@ struct FixedPattern {
 };
 
 // Builds `plan` (counts set, Reset here) from `fixed`, in order. Each bar is
-// cut from the stock kind that holds its pieces and is cheapest under the
-// objective, the shortest of equally cheap ones, taking that kind's records
-// in the ordering's order; pieces of a type are taken in P's order and laid
-// longest first. A bar no kind in supply can hold stays uncut, so its pieces
-// stay unplaced.
-void BuildPlan(const TSegra& engine, const CuttingJob& job, const PatternPool& pool,
+// cut from the stock kind that can cut its pattern (`fit`) and is cheapest
+// under the objective, the shortest of equally cheap ones, taking that kind's
+// records in the ordering's order; pieces of a type are taken in P's order.
+// Square pieces are laid longest first; mitred pieces in the order and
+// orientations PatternFit found, and the bars are then measured by the
+// angle-aware fill as every plan of angled pieces is. A bar no kind in supply
+// can cut stays uncut, so its pieces stay unplaced.
+void BuildPlan(TSegra& engine, const CuttingJob& job, const PatternPool& pool, PatternFit& fit,
                const std::vector<FixedPattern>& fixed, const part1d_array& P, const stock1d_array& K,
                SolutionSegra& plan);
 

@@ -1,20 +1,20 @@
 #pragma once
 // Pricing of the improvement search's master LP: for every stock kind, the
 // pattern whose pieces are worth most at the given piece values, within the
-// residual demand.
+// residual demand and the job's rules (piece limit, window).
 
 #include <cstdint>
 #include <vector>
 
-#include "bounds/knapsack.h"
 #include "improve/cutting_job.h"
+#include "improve/pattern_knapsack.h"
 
 namespace segra {
 
 struct PricedPattern {
   std::vector<int64_t> counts;  // copies by row
   double value = 0.0;           // of `counts`
-  double upper_bound = 0.0;     // proven: no pattern of the kind is worth more
+  double upper_bound = 0.0;     // proven: no allowed pattern of the kind is worth more
 };
 
 class PatternPricing {
@@ -25,11 +25,18 @@ class PatternPricing {
   void Price(const CuttingJob& job, const std::vector<int32_t>& rows, const std::vector<int64_t>& limits,
              const std::vector<double>& values, const std::vector<int32_t>& kinds,
              std::vector<PricedPattern>& out, double& work);
+  // Prices `kind` again, never choosing a pattern of `refused` (copies by
+  // row): the next best when the best cannot be cut.
+  void PriceExcluding(const CuttingJob& job, const std::vector<int32_t>& rows, const std::vector<int64_t>& limits,
+                      const std::vector<double>& values, int32_t kind,
+                      const std::vector<std::vector<int64_t>>& refused, PricedPattern& out, double& work);
 
  private:
-  BoundedKnapsack knapsack_;
+  void Sizes(const CuttingJob& job, const std::vector<int32_t>& rows);
+  PatternKnapsack knapsack_;
   std::vector<int64_t> sizes_, capacities_;
   std::vector<KnapsackResult> results_;
+  KnapsackResult one_;
 };
 
 }  // namespace segra

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bounds/dual_smoothing.h"
 #include "bounds/master_lp.h"
 
 namespace segra {
@@ -19,11 +20,19 @@ double RoundUp(double value, double unit) {
   return value * (1.0 - 1e-9);
 }
 
+// A row no single-type pattern can cover is covered at the start by a column
+// of its own at this (scaled) cost per piece, above any bar's: the master
+// leaves it as soon as real patterns cover the row. It is never fixed.
+constexpr double kArtificialCost = 4.0;
+// Patterns a kind's pricing may find uncuttable in one round before it gives
+// up on the kind for that round.
+constexpr int32_t kMaxRefusals = 8;
+
 }  // namespace
 
 ResidualSolution ResidualLp::Solve(const CuttingJob& job, const std::vector<int32_t>& demand,
                                    const std::vector<int32_t>& supply, const std::vector<int32_t>& tabu,
-                                   PatternPool& pool, double& work) {
+                                   PatternPool& pool, PatternFit& fit, const StopCheck& stop, double& work) {
   ResidualSolution result;
   std::vector<int32_t> rows;  // row -> type, falling size
   std::vector<int32_t> row_of(job.types.size(), -1);
@@ -60,7 +69,7 @@ ResidualSolution ResidualLp::Solve(const CuttingJob& job, const std::vector<int3
   }
 
   MasterLp master(m, rhs);
-  std::vector<int32_t> pool_of_column;        // -1 for exchange columns
+  std::vector<int32_t> pool_of_column;        // -1 for exchange and artificial columns
   std::vector<int32_t> column_of_pattern;     // by pool number, -1 when absent
   std::vector<std::pair<int32_t, double>> entries;
   auto add_pattern = [&](int32_t id) {
@@ -74,7 +83,7 @@ ResidualSolution ResidualLp::Solve(const CuttingJob& job, const std::vector<int3
     pool_of_column.push_back(id);
     return c;
   };
-  auto fits = [&](const Pattern& p) {
+  auto within = [&](const Pattern& p) {
     if (supply[static_cast<size_t>(p.kind)] <= 0) return false;
     for (const auto& [t, copies] : p.counts)
       if (copies > demand[static_cast<size_t>(t)]) return false;
@@ -82,32 +91,45 @@ ResidualSolution ResidualLp::Solve(const CuttingJob& job, const std::vector<int3
   };
 
   // The starting basis: one single-type pattern per row, as many copies as
-  // fit (up to the demand) on the kind that makes a copy cheapest.
+  // can be cut (up to the demand) on the kind that makes a copy cheapest.
   std::vector<size_t> basis(m);
   for (size_t r = 0; r < m; ++r) {
     const PieceType& type = job.types[static_cast<size_t>(rows[r])];
-    int32_t best_kind = -1;
-    int64_t copies = 0;
+    int32_t best_id = -1;
     double best = 0.0;
+    bool fits_some = false;
     for (int32_t j : kinds) {
       const StockKind& kind = job.kinds[static_cast<size_t>(j)];
       if (type.size > kind.capacity) continue;
-      const int64_t k = std::min<int64_t>(limits[r], kind.capacity / type.size);
-      const double per_copy = cost_of(j) / static_cast<double>(k);
-      if (best_kind < 0 || per_copy < best) {
-        best = per_copy;
-        copies = k;
-        best_kind = j;
+      fits_some = true;
+      int64_t most = std::min<int64_t>(limits[r], kind.capacity / type.size);
+      if (job.rules.max_count > 0) most = std::min(most, job.rules.max_count);
+      for (int64_t k = most; k >= 1; --k) {
+        Pattern p;
+        p.kind = j;
+        p.counts.push_back({rows[r], static_cast<int32_t>(k)});
+        const int32_t id = pool.Add(p);
+        if (!fit.Allows(pool, id, j)) continue;
+        const double per_copy = cost_of(j) / static_cast<double>(k);
+        if (best_id < 0 || per_copy < best) {
+          best = per_copy;
+          best_id = id;
+        }
+        break;
       }
     }
-    if (best_kind < 0) return result;  // the piece fits no bar still in supply
-    Pattern p;
-    p.kind = best_kind;
-    p.counts.push_back({rows[r], static_cast<int32_t>(copies)});
-    basis[r] = static_cast<size_t>(add_pattern(pool.Add(p)));
+    if (!fits_some) return result;  // the piece fits no bar still in supply
+    if (best_id >= 0) {
+      basis[r] = static_cast<size_t>(add_pattern(best_id));
+    } else {
+      basis[r] = master.AddColumn(kArtificialCost, {{static_cast<int32_t>(r), 1.0}});
+      pool_of_column.push_back(-1);
+    }
   }
   for (int32_t id = 0; id < pool.size(); ++id)
-    if (!Listed(tabu, id) && fits(pool[id])) add_pattern(id);
+    if (!Listed(tabu, id) && within(pool[id]) && fit.Allows(pool, id, pool[id].kind)) add_pattern(id);
+  // The exchange columns of the bound: a larger piece's place may take a
+  // smaller one.
   for (size_t r = 0; r + 1 < m; ++r) {
     master.AddColumn(0.0, {{static_cast<int32_t>(r), -1.0}, {static_cast<int32_t>(r + 1), 1.0}});
     pool_of_column.push_back(-1);
@@ -123,19 +145,35 @@ ResidualSolution ResidualLp::Solve(const CuttingJob& job, const std::vector<int3
   double per_unit = HUGE_VAL;
   for (int32_t j : kinds)
     per_unit = std::min(per_unit, cost_of(j) / static_cast<double>(job.kinds[static_cast<size_t>(j)].capacity));
-  std::vector<double> center(m), separation(m);
-  double best_bound = 0.0;
+  DualSmoothing smoothing;
+  smoothing.center.resize(m);
   for (size_t r = 0; r < m; ++r) {
-    center[r] = static_cast<double>(job.types[static_cast<size_t>(rows[r])].size) * per_unit;
-    best_bound += center[r] * demand_d[r];
+    smoothing.center[r] = static_cast<double>(job.types[static_cast<size_t>(rows[r])].size) * per_unit;
+    smoothing.best_bound += smoothing.center[r] * demand_d[r];
   }
-  best_bound /= 1.0 + 1e-10;
+  smoothing.best_bound /= 1.0 + 1e-10;
+
+  // The patterns `kind`'s pricing must not choose again: those found
+  // uncuttable, in copies by row.
+  auto collect_refused = [&](int32_t kind) {
+    refused_.clear();
+    for (int32_t id : fit.Refused(kind)) {
+      std::vector<int64_t> counts(m, 0);
+      bool inside = true;
+      for (const auto& [t, copies] : pool[id].counts) {
+        if (row_of[static_cast<size_t>(t)] < 0) inside = false;
+        if (!inside) break;
+        counts[static_cast<size_t>(row_of[static_cast<size_t>(t)])] = copies;
+      }
+      if (inside) refused_.push_back(std::move(counts));
+    }
+  };
+  PricedPattern again;
 
   const int64_t max_pivots = 20000 + 200 * static_cast<int64_t>(m);
   const int32_t max_rounds = 200 + 4 * static_cast<int32_t>(m);
   int64_t pivots = 0;
   double master_value = HUGE_VAL;
-  constexpr double kSmoothing = 0.8;
   for (int32_t round = 0; round < max_rounds; ++round) {
     const int64_t before = pivots;
     const bool optimal = master.Optimize(max_pivots - pivots, pivots);
@@ -145,47 +183,48 @@ ResidualSolution ResidualLp::Solve(const CuttingJob& job, const std::vector<int3
     master_value = master.UpperValue(demand_d);
     // Done once the bound rounds up to the master's value: more columns
     // could not change the rounded LP.
-    if (RoundUp(best_bound, unit) >= RoundUp(master_value, unit) - 1e-9) break;
-    bool added = false;
-    for (double alpha = kSmoothing;; alpha = std::max(0.0, 2.0 * alpha - 1.0)) {
-      double dual_value = 0.0;
-      for (size_t r = 0; r < m; ++r) {
-        const double v = alpha > 0.0 ? alpha * center[r] + (1.0 - alpha) * pi[r] : pi[r];
-        separation[r] = std::max(v, 0.0);
-        dual_value += separation[r] * demand_d[r];
-      }
-      pricing_.Price(job, rows, limits, separation, kinds, priced_, work);
+    if (RoundUp(smoothing.best_bound, unit) >= RoundUp(master_value, unit) - 1e-9) break;
+    if (stop()) break;
+    const bool added = PriceSmoothed(pi, demand_d, smoothing, [&](const std::vector<double>& point) {
+      pricing_.Price(job, rows, limits, point, kinds, priced_, work);
       double kappa = 1.0;
+      bool any = false;
       for (size_t k = 0; k < kinds.size(); ++k) {
-        const PricedPattern& priced = priced_[k];
-        kappa = std::max(kappa, priced.upper_bound / cost_of(kinds[k]));
-        double reduced = cost_of(kinds[k]);
-        Pattern p;
-        p.kind = kinds[k];
-        for (size_t r = 0; r < m; ++r) {
-          if (priced.counts[r] == 0) continue;
-          reduced -= pi[r] * static_cast<double>(priced.counts[r]);
-          p.counts.push_back({rows[r], static_cast<int32_t>(priced.counts[r])});
+        const int32_t kind = kinds[k];
+        const PricedPattern* priced = &priced_[k];
+        for (int32_t refusals = 0;; ++refusals) {
+          Pattern p;
+          p.kind = kind;
+          for (size_t r = 0; r < m; ++r)
+            if (priced->counts[r] != 0) p.counts.push_back({rows[r], static_cast<int32_t>(priced->counts[r])});
+          if (p.counts.empty()) break;
+          // Rows hold types in falling size, so the counts come in rising type order.
+          const int32_t id = pool.Add(p);
+          if (fit.Allows(pool, id, kind)) {
+            double reduced = cost_of(kind);
+            for (size_t r = 0; r < m; ++r) reduced -= pi[r] * static_cast<double>(priced->counts[r]);
+            const bool known = static_cast<size_t>(id) < column_of_pattern.size() &&
+                               column_of_pattern[static_cast<size_t>(id)] >= 0;
+            if (reduced < -1e-9 && !Listed(tabu, id) && !known) {
+              add_pattern(id);
+              any = true;
+            }
+            break;
+          }
+          // Uncuttable: the next best pattern of the kind. Each answer bounds
+          // the cuttable patterns, the last one the closest.
+          if (refusals >= kMaxRefusals) break;
+          collect_refused(kind);
+          pricing_.PriceExcluding(job, rows, limits, point, kind, refused_, again, work);
+          priced = &again;
         }
-        if (p.counts.empty() || reduced >= -1e-9) continue;
-        // Rows hold types in falling size, so the counts come in rising type order.
-        const int32_t id = pool.Add(p);
-        if (Listed(tabu, id)) continue;
-        const size_t known = column_of_pattern.size();
-        if (static_cast<size_t>(id) < known && column_of_pattern[static_cast<size_t>(id)] >= 0) continue;
-        add_pattern(id);
-        added = true;
+        kappa = std::max(kappa, priced->upper_bound / cost_of(kind));
       }
-      const double bound = dual_value / (kappa * (1.0 + 1e-10));
-      if (bound > best_bound) {
-        best_bound = bound;
-        center = separation;
-      }
-      if (added || alpha == 0.0) break;
-    }
+      return std::make_pair(any, kappa);
+    });
     if (!added) break;
   }
-  result.bound = best_bound * top_cost;
+  result.bound = smoothing.best_bound * top_cost;
   result.lp_value = master_value * top_cost;
   for (size_t c = 0; c < pool_of_column.size(); ++c) {
     if (pool_of_column[c] < 0) continue;

@@ -1,13 +1,15 @@
 #pragma once
 // The master LP of what is left to cut, solved by column generation: the
 // columns are the pool's patterns that fit the residual demand and the stock
-// still in supply, and new ones come from the pricing.
+// still in supply and that can be cut as they stand (PatternFit), and new
+// ones come from the pricing.
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "improve/cutting_job.h"
+#include "improve/pattern_fit.h"
 #include "improve/pattern_pool.h"
 #include "improve/pricing.h"
 
@@ -15,13 +17,22 @@ namespace segra {
 
 struct ResidualSolution {
   bool feasible = false;  // every piece left fits a kind still in supply
-  // A proven lower bound on the cost of cutting the residual demand (the
-  // stock supply aside): the Farley bound of the best duals seen.
+  // A proven lower bound on the cost of cutting the residual demand with
+  // patterns that can be cut (the stock supply aside): the Farley bound of
+  // the best duals seen.
   double bound = 0.0;
   double lp_value = 0.0;  // the master's value when the search stopped
   // Pool patterns with a positive value in the master's solution, by rising
   // pool number.
   std::vector<std::pair<int32_t, double>> columns;
+};
+
+// Asked between pricing rounds: true when the search must end now (the bound
+// found so far still holds).
+struct StopCheck {
+  bool (*callback)(void* data) = nullptr;
+  void* data = nullptr;
+  bool operator()() const { return callback && callback(data); }
 };
 
 class ResidualLp {
@@ -31,11 +42,12 @@ class ResidualLp {
   // call (basis updates and pricing cells).
   ResidualSolution Solve(const CuttingJob& job, const std::vector<int32_t>& demand,
                          const std::vector<int32_t>& supply, const std::vector<int32_t>& tabu,
-                         PatternPool& pool, double& work);
+                         PatternPool& pool, PatternFit& fit, const StopCheck& stop, double& work);
 
  private:
   PatternPricing pricing_;
   std::vector<PricedPattern> priced_;
+  std::vector<std::vector<int64_t>> refused_;
 };
 
 }  // namespace segra

@@ -23,6 +23,10 @@ struct Job {
   std::vector<Bar> stock;
   int saw = 0;
   int objective = 0;
+  int max_parts = 0;
+  int window_min = 0, window_max = 0;
+  int profile_height = 0;
+  double angle1 = 90, angle2 = 90;  // of every piece
 };
 
 // What a run shows its caller: the plan read back, checked, and its measures.
@@ -51,9 +55,12 @@ void Load(TSegra& engine, const Job& job) {
   }
   engine.SetPartCount(static_cast<int>(job.pieces.size()));
   for (size_t i = 0; i < job.pieces.size(); ++i)
-    engine.SetPart(static_cast<int>(i), job.pieces[i], 90, 90, static_cast<int>(i));
+    engine.SetPart(static_cast<int>(i), job.pieces[i], job.angle1, job.angle2, static_cast<int>(i));
   engine.SetSawWidth(job.saw);
   engine.SetObjective(job.objective);
+  engine.SetMaxPartsPerBar(job.max_parts);
+  engine.SetForbiddenLeftover(job.window_min, job.window_max);
+  engine.SetProfileHeight(job.profile_height);
 }
 
 Outcome Solve(TSegra& engine) {
@@ -121,6 +128,31 @@ TEST(ImprovementSearch, IsOffByDefaultAndLeavesTheDescribedRun) {
   EXPECT_EQ(on.plan.bars.size(), 9u);
 }
 
+// Square bars whose leftover (bar less pieces and the cuts between them)
+// lies strictly inside the window.
+int BarsInWindow(const TSegra& engine, const Job& job, const ReadBack& plan) {
+  int inside = 0;
+  for (const ReadBackBar& bar : plan.bars) {
+    int64_t left = engine.stock[bar.stock_index].length - static_cast<int64_t>(job.saw) * (static_cast<int64_t>(bar.pieces.size()) - 1);
+    for (const ReadBackPiece& p : bar.pieces) left -= job.pieces[static_cast<size_t>(p.piece_index)];
+    inside += left > job.window_min && left < job.window_max;
+  }
+  return inside;
+}
+
+// Mitred triplets: Triplets() with every piece 20 longer, cut at 45 and 135
+// degrees through a profile 30 high. Three pieces nest into exactly 1000
+// (two overlaps of 30); the least size of a piece leaves room for triples
+// that do not fit, which only laying them out reveals.
+Job MitredTriplets() {
+  Job job = Triplets();
+  for (int& length : job.pieces) length += 20;
+  job.angle1 = 45;
+  job.angle2 = 135;
+  job.profile_height = 30;
+  return job;
+}
+
 struct OptimumCase {
   const char* name;
   Job job;
@@ -137,11 +169,15 @@ TEST_P(ReachesTheOptimum, WhereTheStrategiesMissIt) {
   auto measure = [&](const Outcome& o) { return c.job.objective == 1 ? o.cost : static_cast<double>(o.used_length); };
   const Outcome off = Solve(c.job, false);
   EXPECT_DOUBLE_EQ(measure(off), c.described);
-  const Outcome on = Solve(c.job, true);
+  TSegra engine;
+  Load(engine, c.job);
+  engine.SetImprove(true);
+  const Outcome on = Solve(engine);
   EXPECT_TRUE(on.violations.empty()) << on.violations.front();
   EXPECT_EQ(on.unplaced, 0);
   EXPECT_DOUBLE_EQ(measure(on), c.optimum);
   EXPECT_FALSE(on.capped);
+  if (c.job.window_min != 0 || c.job.window_max != 0) EXPECT_EQ(BarsInWindow(engine, c.job, on.plan), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,7 +201,34 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      1},
                     36,
-                    33}),
+                    33},
+        // Seven bars of 1000 hold three pieces each when no bar holds more
+        // than three; without the limit the four pieces of 250 would share
+        // one bar.
+        OptimumCase{"PieceLimit",
+                    {{92, 96, 812, 524, 288, 188, 504, 385, 111, 669, 263, 68, 381, 497, 122, 740, 179, 81, 250,
+                      250, 250, 250},
+                     Bars(12, 1000),
+                     0,
+                     0,
+                     3},
+                    9000,
+                    8000},
+        // Seven bars of 1000 filled exactly, and a piece of 900 whose
+        // leftover of 100 the window forbids: without the window eight bars,
+        // with it nine (no bar may leave between 1 and 299).
+        OptimumCase{"ForbiddenLeftoverWindow",
+                    {{798, 202, 272, 728, 258, 244, 97, 401, 446, 458, 96, 489, 122, 264, 125, 100, 548, 352, 105,
+                      895, 900},
+                     Bars(12, 1000),
+                     0,
+                     0,
+                     0,
+                     0,
+                     300},
+                    10000,
+                    9000},
+        OptimumCase{"MitredTriplets", MitredTriplets(), 10000, 9000}),
     [](const testing::TestParamInfo<OptimumCase>& info) { return std::string(info.param.name); });
 
 TEST(ImprovementSearch, GivesTheSamePlanEveryRun) {

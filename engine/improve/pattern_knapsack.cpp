@@ -1,0 +1,360 @@
+#include "improve/pattern_knapsack.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace segra {
+
+namespace {
+
+// Above this many table cells (parts x sizes x piece counts) a table is too
+// slow, and the next method takes over.
+constexpr double kTableCells = 32e6;
+// The fillings DP gives up past this much work (fillings touched) or this
+// many nodes, and branch and bound takes over.
+constexpr double kFillingsWork = 2e8;
+constexpr size_t kFillingsNodes = 8000000;
+constexpr int64_t kSearchNodes = 2000000;
+
+void ClearResult(size_t items, KnapsackResult& out) {
+  out.counts.assign(items, 0);
+  out.value = 0.0;
+  out.upper_bound = 0.0;
+  out.exact = true;
+}
+
+bool DenserFirst(double value_a, int64_t size_a, double value_b, int64_t size_b) {
+  return value_a * static_cast<double>(size_b) > value_b * static_cast<double>(size_a);
+}
+
+}  // namespace
+
+void PatternKnapsack::Collect(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,
+                              const std::vector<double>& values, int64_t largest) {
+  items_.clear();
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    if (sizes[i] < 1 || sizes[i] > largest || limits[i] <= 0) continue;
+    items_.push_back({static_cast<int32_t>(i), sizes[i], std::min(limits[i], largest / sizes[i]), values[i]});
+  }
+}
+
+void PatternKnapsack::SplitParts() {
+  parts_.clear();
+  for (size_t t = 0; t < items_.size(); ++t)
+    for (int64_t k = 1, left = items_[t].limit; left > 0; k *= 2) {
+      const int64_t part = std::min(k, left);
+      parts_.push_back({static_cast<int32_t>(t), part});
+      left -= part;
+    }
+}
+
+void PatternKnapsack::SolveAll(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,
+                               const std::vector<double>& values, const std::vector<int64_t>& capacities,
+                               const PatternRules& rules, std::vector<KnapsackResult>& out) {
+  out.resize(capacities.size());
+  for (KnapsackResult& r : out) ClearResult(sizes.size(), r);
+  work_ = 0.0;
+  int64_t largest = 0;
+  for (int64_t c : capacities) largest = std::max(largest, c);
+  if (largest <= 0) return;
+  Collect(sizes, limits, values, largest);
+  if (!rules.Any()) {
+    // Items worth nothing never help a filling without rules.
+    items_.erase(std::remove_if(items_.begin(), items_.end(), [](const Item& i) { return !(i.value > 0.0); }),
+                 items_.end());
+    SplitParts();
+    if (static_cast<double>(parts_.size()) * static_cast<double>(largest + 1) > kTableCells &&
+        SolveByFillings(capacities, out))
+      return;
+    plain_.SolveAll(sizes, limits, values, capacities, out, kSearchNodes);
+    work_ += plain_.work();
+    return;
+  }
+  // Under a window an item worth nothing may still move the leftover out of
+  // it; negative values never help.
+  items_.erase(std::remove_if(items_.begin(), items_.end(),
+                              [&](const Item& i) { return rules.HasWindow() ? i.value < 0.0 : !(i.value > 0.0); }),
+               items_.end());
+  if (rules.max_count > 0)
+    for (Item& item : items_) item.limit = std::min(item.limit, rules.max_count);
+  SplitParts();
+  const double layers = rules.max_count > 0 ? static_cast<double>(rules.max_count + 1) : 1.0;
+  if (static_cast<double>(parts_.size()) * static_cast<double>(largest + 1) * layers <= kTableCells) {
+    SolveByRuleTable(capacities, rules, out);
+    return;
+  }
+  const std::vector<Item> all = items_;
+  for (size_t j = 0; j < capacities.size(); ++j) {
+    items_ = all;
+    SolveBySearch(capacities[j], rules, {}, out[j]);
+  }
+}
+
+void PatternKnapsack::SolveExcluding(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,
+                                     const std::vector<double>& values, int64_t capacity,
+                                     const PatternRules& rules, const std::vector<std::vector<int64_t>>& excluded,
+                                     KnapsackResult& out) {
+  ClearResult(sizes.size(), out);
+  work_ = 0.0;
+  if (capacity <= 0) return;
+  Collect(sizes, limits, values, capacity);
+  items_.erase(std::remove_if(items_.begin(), items_.end(),
+                              [&](const Item& i) { return rules.HasWindow() ? i.value < 0.0 : !(i.value > 0.0); }),
+               items_.end());
+  if (rules.max_count > 0)
+    for (Item& item : items_) item.limit = std::min(item.limit, rules.max_count);
+  SolveBySearch(capacity, rules, excluded, out);
+}
+
+// Dynamic programming over the fillings themselves instead of every size:
+// a filling is dropped as soon as a smaller one is worth as much (whatever
+// completes the larger completes the smaller, within the same capacity), so
+// the list stays far shorter than the capacity when the sizes are large.
+// Items go densest first; with one capacity a filling is also dropped when
+// even filling its room at the density of the densest item left cannot
+// reach the best filling already known (so it cannot lead to the optimum).
+bool PatternKnapsack::SolveByFillings(const std::vector<int64_t>& capacities, std::vector<KnapsackResult>& out) {
+  int64_t largest = 0;
+  for (int64_t c : capacities) largest = std::max(largest, c);
+  std::stable_sort(items_.begin(), items_.end(),
+                   [](const Item& a, const Item& b) { return DenserFirst(a.value, a.size, b.value, b.size); });
+  SplitParts();
+  const bool bounded = capacities.size() == 1;
+  // A lower bound for the pruning: the greedy filling, densest first.
+  double known = 0.0;
+  if (bounded) {
+    int64_t room = largest;
+    for (const Item& item : items_) {
+      const int64_t take = std::min(item.limit, room / item.size);
+      known += item.value * static_cast<double>(take);
+      room -= take * item.size;
+    }
+  }
+  fillings_.assign(1, Filling{0, 0.0, -1});
+  nodes_.clear();
+  for (size_t p = 0; p < parts_.size(); ++p) {
+    const Item& item = items_[static_cast<size_t>(parts_[p].item)];
+    const int64_t size = item.size * parts_[p].copies;
+    const double value = item.value * static_cast<double>(parts_[p].copies);
+    const double density = item.value / static_cast<double>(item.size);
+    const double slack = 1e-9 * std::max(1.0, known);
+    merged_.clear();
+    double top = -1.0;
+    size_t a = 0, b = 0;
+    const size_t n = fillings_.size();
+    auto offer = [&](int64_t s, double v, int32_t node, bool shifted, int32_t parent) {
+      if (!(v > top)) return;  // a smaller filling is worth as much
+      if (bounded && v + static_cast<double>(largest - s) * density < known - slack) return;
+      if (shifted) {
+        node = static_cast<int32_t>(nodes_.size());
+        nodes_.push_back({static_cast<int32_t>(p), parent});
+      }
+      merged_.push_back({s, v, node});
+      top = v;
+      if (bounded) known = std::max(known, v);
+    };
+    while (a < n || b < n) {
+      const bool b_fits = b < n && fillings_[b].size + size <= largest;
+      if (!b_fits) b = n;
+      if (b >= n) {
+        if (a >= n) break;
+        offer(fillings_[a].size, fillings_[a].value, fillings_[a].node, false, 0);
+        ++a;
+        continue;
+      }
+      const int64_t sb = fillings_[b].size + size;
+      const double vb = fillings_[b].value + value;
+      if (a < n && fillings_[a].size < sb) {
+        offer(fillings_[a].size, fillings_[a].value, fillings_[a].node, false, 0);
+        ++a;
+      } else if (a < n && fillings_[a].size == sb) {
+        // Equal sizes: the old filling unless the new one is worth more.
+        if (vb > fillings_[a].value)
+          offer(sb, vb, 0, true, fillings_[b].node);
+        else
+          offer(fillings_[a].size, fillings_[a].value, fillings_[a].node, false, 0);
+        ++a;
+        ++b;
+      } else {
+        offer(sb, vb, 0, true, fillings_[b].node);
+        ++b;
+      }
+    }
+    std::swap(fillings_, merged_);
+    work_ += static_cast<double>(2 * n);
+    if (work_ > kFillingsWork || nodes_.size() > kFillingsNodes) return false;
+  }
+  for (size_t j = 0; j < capacities.size(); ++j) {
+    // The fillings' values rise with their sizes: the last that fits is best.
+    size_t best = 0;
+    for (size_t f = 0; f < fillings_.size() && fillings_[f].size <= capacities[j]; ++f) best = f;
+    for (int32_t node = fillings_[best].node; node >= 0; node = nodes_[static_cast<size_t>(node)].parent) {
+      const Part& part = parts_[static_cast<size_t>(nodes_[static_cast<size_t>(node)].part)];
+      out[j].counts[static_cast<size_t>(items_[static_cast<size_t>(part.item)].index)] += part.copies;
+    }
+    double v = 0.0;
+    for (const Item& item : items_) v += item.value * static_cast<double>(out[j].counts[static_cast<size_t>(item.index)]);
+    out[j].value = v;
+    out[j].upper_bound = std::max(v, fillings_[best].value);
+    out[j].exact = true;
+  }
+  return true;
+}
+
+// 0/1 table over the parts, by exact filled size (and exact piece count
+// under a limit), so that the final choice can skip sizes whose leftover
+// lies in the window.
+void PatternKnapsack::SolveByRuleTable(const std::vector<int64_t>& capacities, const PatternRules& rules,
+                                       std::vector<KnapsackResult>& out) {
+  int64_t largest = 0;
+  for (int64_t c : capacities) largest = std::max(largest, c);
+  const bool counted = rules.max_count > 0;
+  const size_t layers = counted ? static_cast<size_t>(rules.max_count) + 1 : 1;
+  const size_t width = static_cast<size_t>(largest) + 1;
+  const size_t cells = layers * width;
+  const size_t words = (cells + 63) / 64;
+  best_.assign(cells, -HUGE_VAL);
+  best_[0] = 0.0;
+  taken_.assign(words * parts_.size(), 0);
+  for (size_t p = 0; p < parts_.size(); ++p) {
+    const Item& item = items_[static_cast<size_t>(parts_[p].item)];
+    const size_t step = counted ? static_cast<size_t>(parts_[p].copies) : 0;
+    const int64_t size = item.size * parts_[p].copies;
+    const double value = item.value * static_cast<double>(parts_[p].copies);
+    uint64_t* row = &taken_[p * words];
+    for (size_t k = layers; k-- > step;) {
+      const double* from = &best_[(k - step) * width];
+      double* to = &best_[k * width];
+      for (int64_t c = largest; c >= size; --c) {
+        const double base = from[static_cast<size_t>(c - size)];
+        if (base == -HUGE_VAL) continue;
+        if (base + value > to[static_cast<size_t>(c)]) {
+          to[static_cast<size_t>(c)] = base + value;
+          const size_t cell = k * width + static_cast<size_t>(c);
+          row[cell / 64] |= uint64_t{1} << (cell % 64);
+        }
+      }
+    }
+  }
+  work_ = static_cast<double>(parts_.size()) * static_cast<double>(cells);
+  for (size_t j = 0; j < capacities.size(); ++j) {
+    const int64_t capacity = capacities[j];
+    if (capacity <= 0) continue;
+    // The most valuable allowed filling; among equal ones the fewest pieces,
+    // then the fullest.
+    size_t best_cell = 0;
+    double best_value = 0.0;
+    for (size_t k = 0; k < layers; ++k)
+      for (int64_t c = capacity; c >= 0; --c) {
+        const double v = best_[k * width + static_cast<size_t>(c)];
+        if (v > best_value && rules.AllowsLeftover(capacity - c)) {
+          best_value = v;
+          best_cell = k * width + static_cast<size_t>(c);
+        }
+      }
+    size_t k = best_cell / width;
+    int64_t c = static_cast<int64_t>(best_cell % width);
+    for (size_t p = parts_.size(); p-- > 0 && c > 0;) {
+      const size_t cell = k * width + static_cast<size_t>(c);
+      if (!(taken_[p * words + cell / 64] >> (cell % 64) & 1)) continue;
+      const Item& item = items_[static_cast<size_t>(parts_[p].item)];
+      out[j].counts[static_cast<size_t>(item.index)] += parts_[p].copies;
+      c -= item.size * parts_[p].copies;
+      if (counted) k -= static_cast<size_t>(parts_[p].copies);
+    }
+    double v = 0.0;
+    for (const Item& item : items_) v += item.value * static_cast<double>(out[j].counts[static_cast<size_t>(item.index)]);
+    out[j].value = v;
+    out[j].upper_bound = std::max(v, best_value);
+    out[j].exact = true;
+  }
+}
+
+// The linear relaxation of items from..end (densest first) in `room`.
+double PatternKnapsack::Relaxation(size_t from, int64_t room) const {
+  double value = 0.0;
+  for (size_t t = from; t < items_.size() && room > 0; ++t) {
+    const Item& item = items_[t];
+    const int64_t whole = std::min(item.limit, room / item.size);
+    value += item.value * static_cast<double>(whole);
+    room -= whole * item.size;
+    if (whole < item.limit && room > 0) {
+      value += item.value * static_cast<double>(room) / static_cast<double>(item.size);
+      break;
+    }
+  }
+  return value;
+}
+
+bool PatternKnapsack::Excluded() const {
+  for (const std::vector<int64_t>& e : excluded_)
+    if (e == current_) return true;
+  return false;
+}
+
+void PatternKnapsack::Search(size_t from, int64_t room, int64_t count, double value) {
+  if (++node_count_ > kSearchNodes) {
+    aborted_ = true;
+    return;
+  }
+  if (value > best_value_ && rules_->AllowsLeftover(room) && !Excluded()) {
+    best_value_ = value;
+    best_counts_ = current_;
+  }
+  if (from == items_.size()) return;
+  // The relaxation ignores the rules, so it bounds the allowed fillings too.
+  if (value + Relaxation(from, room) <= best_value_) return;
+  const Item& item = items_[from];
+  int64_t most = std::min(item.limit, room / item.size);
+  if (rules_->max_count > 0) most = std::min(most, rules_->max_count - count);
+  for (int64_t k = most; k >= 0; --k) {
+    current_[from] = k;
+    Search(from + 1, room - k * item.size, count + k, value + item.value * static_cast<double>(k));
+    if (aborted_) break;
+  }
+  current_[from] = 0;
+}
+
+void PatternKnapsack::SolveBySearch(int64_t capacity, const PatternRules& rules,
+                                    const std::vector<std::vector<int64_t>>& excluded, KnapsackResult& out) {
+  if (capacity <= 0) return;
+  std::vector<Item> kept;
+  for (const Item& item : items_) {
+    const int64_t limit = std::min(item.limit, capacity / item.size);
+    if (limit > 0) kept.push_back({item.index, item.size, limit, item.value});
+  }
+  items_ = std::move(kept);
+  std::stable_sort(items_.begin(), items_.end(),
+                   [](const Item& a, const Item& b) { return DenserFirst(a.value, a.size, b.value, b.size); });
+  // Excluded fillings by search position; one that uses an item left out
+  // can never be chosen anyway.
+  excluded_.clear();
+  for (const std::vector<int64_t>& e : excluded) {
+    std::vector<int64_t> by_position(items_.size(), 0);
+    int64_t matched = 0, total = 0;
+    for (size_t t = 0; t < items_.size(); ++t) {
+      by_position[t] = e[static_cast<size_t>(items_[t].index)];
+      matched += by_position[t];
+    }
+    for (int64_t copies : e) total += copies;
+    if (matched == total) excluded_.push_back(std::move(by_position));
+  }
+  rules_ = &rules;
+  current_.assign(items_.size(), 0);
+  best_counts_.assign(items_.size(), 0);
+  best_value_ = 0.0;
+  node_count_ = 0;
+  aborted_ = false;
+  Search(0, capacity, 0, 0.0);
+  work_ += 10.0 * static_cast<double>(node_count_);
+  double value = 0.0;
+  for (size_t t = 0; t < items_.size(); ++t) {
+    out.counts[static_cast<size_t>(items_[t].index)] = best_counts_[t];
+    value += items_[t].value * static_cast<double>(best_counts_[t]);
+  }
+  out.value = value;
+  out.exact = !aborted_;
+  out.upper_bound = aborted_ ? std::max(Relaxation(0, capacity), value) : value;
+}
+
+}  // namespace segra
