@@ -7,9 +7,6 @@ namespace segra {
 
 namespace {
 
-// Above this many table cells (parts x sizes x piece counts) a table is too
-// slow, and the next method takes over.
-constexpr double kTableCells = 32e6;
 // The fillings DP gives up past this much work (fillings touched) or this
 // many nodes, and branch and bound takes over.
 constexpr double kFillingsWork = 2e8;
@@ -63,7 +60,9 @@ void PatternKnapsack::SolveAll(const std::vector<int64_t>& sizes, const std::vec
     items_.erase(std::remove_if(items_.begin(), items_.end(), [](const Item& i) { return !(i.value > 0.0); }),
                  items_.end());
     SplitParts();
-    if (static_cast<double>(parts_.size()) * static_cast<double>(largest + 1) > kTableCells &&
+    // Above this many table cells (parts x sizes, and x piece counts under a
+    // limit) a table is too slow.
+    if (static_cast<double>(parts_.size()) * static_cast<double>(largest + 1) > table_cells_ &&
         SolveByFillings(capacities, out))
       return;
     plain_.SolveAll(sizes, limits, values, capacities, out, kSearchNodes);
@@ -79,7 +78,7 @@ void PatternKnapsack::SolveAll(const std::vector<int64_t>& sizes, const std::vec
     for (Item& item : items_) item.limit = std::min(item.limit, rules.max_count);
   SplitParts();
   const double layers = rules.max_count > 0 ? static_cast<double>(rules.max_count + 1) : 1.0;
-  if (static_cast<double>(parts_.size()) * static_cast<double>(largest + 1) * layers <= kTableCells) {
+  if (static_cast<double>(parts_.size()) * static_cast<double>(largest + 1) * layers <= table_cells_) {
     SolveByRuleTable(capacities, rules, out);
     return;
   }
@@ -98,8 +97,9 @@ void PatternKnapsack::SolveExcluding(const std::vector<int64_t>& sizes, const st
   work_ = 0.0;
   if (capacity <= 0) return;
   Collect(sizes, limits, values, capacity);
-  items_.erase(std::remove_if(items_.begin(), items_.end(),
-                              [&](const Item& i) { return rules.HasWindow() ? i.value < 0.0 : !(i.value > 0.0); }),
+  // An item worth nothing added to an excluded filling makes another one
+  // worth as much, so it stays.
+  items_.erase(std::remove_if(items_.begin(), items_.end(), [](const Item& i) { return i.value < 0.0; }),
                items_.end());
   if (rules.max_count > 0)
     for (Item& item : items_) item.limit = std::min(item.limit, rules.max_count);

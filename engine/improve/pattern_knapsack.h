@@ -42,6 +42,9 @@ class PatternKnapsack {
   void SolveExcluding(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,
                       const std::vector<double>& values, int64_t capacity, const PatternRules& rules,
                       const std::vector<std::vector<int64_t>>& excluded, KnapsackResult& out);
+  // Most cells a table may have before the next method takes over (tests
+  // lower it to reach the other methods on small cases).
+  void SetTableLimit(double cells) { table_cells_ = cells; }
   // Deterministic work of the last call: table cells, fillings touched, ten
   // per search node.
   double work() const { return work_; }
@@ -72,6 +75,7 @@ class PatternKnapsack {
   bool Excluded() const;
 
   BoundedKnapsack plain_;
+  double table_cells_ = 32e6;
   std::vector<Item> items_;
   std::vector<Part> parts_;
   double work_ = 0.0;
