@@ -6,7 +6,8 @@
 //
 // Prints the plan on stdout and writes --json, --csv and --svg files. Bad
 // input ends the run with one line on stderr naming the file, the line and
-// the field, exit status 2, and no file written.
+// the field, exit status 2, and no file written. A plan that leaves pieces
+// out is written as well, after a warning on stderr, with exit status 3.
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -35,6 +36,7 @@
 #include "output_files.h"
 #include "plan.h"
 #include "settings.h"
+#include "unplaced.h"
 
 namespace fs = std::filesystem;
 using namespace segra::io;
@@ -42,6 +44,7 @@ using namespace segra::io;
 namespace {
 
 constexpr int kBadInput = 2;
+constexpr int kPiecesLeftOut = 3;  // the plan was written, but some pieces are not cut
 
 struct Failure {
   std::string message;
@@ -60,7 +63,13 @@ struct Options {
   std::string plan_in;  // segra check: the plan file to verify
   bool quiet = false;
   bool no_improve = false;  // --no-improve: the strategies' plan as it is
+  bool strict = false;      // --strict: unknown columns are errors
 };
+
+// What the readers noticed but did not refuse, before anything else is printed.
+void Warn(const std::vector<InputError>& warnings) {
+  for (const InputError& w : warnings) std::cerr << "segra: warning: " << w.Describe() << "\n";
+}
 
 std::string Name(const std::string& path) { return path; }
 
@@ -111,6 +120,32 @@ std::optional<int> DecimalsOption(const Options& o) {
   return s.decimals;
 }
 
+// The decimals the length flags use ("--kerf 2.5": 1), which lists read
+// without --decimals must take at least.
+int FlagDecimals(const Options& o) {
+  int most = 0;
+  for (size_t k = 0; k < o.settings.size(); ++k) {
+    const SettingSpec& spec = SettingsTable()[k];
+    if (!o.settings[k] || spec.fields.empty() || spec.fields[0].kind != SettingKind::kLength) continue;
+    std::string_view text = *o.settings[k];
+    for (size_t start = 0; start <= text.size();) {
+      const size_t comma = text.find(',', start);
+      most = std::max(most, LengthDecimals(text.substr(start, comma - start), false));
+      if (comma == std::string_view::npos) break;
+      start = comma + 1;
+    }
+  }
+  return most;
+}
+
+ReadOptions ListOptions(const Options& o) {
+  ReadOptions read;
+  read.decimals = o.decimals.value_or(-1);
+  read.min_decimals = o.decimals ? 0 : FlagDecimals(o);
+  read.strict = o.strict;
+  return read;
+}
+
 std::string Extension(const std::string& path) {
   std::string e = fs::path(path).extension().string();
   for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -129,7 +164,6 @@ Problem LoadJob(const Options& o) {
     else Fail(inputs[0] + ": cannot tell its format; give --format json, csv, bpp or csp");
   }
   Problem problem;
-  const int decimals = o.decimals.value_or(0);
   if (format == "json") {
     if (inputs.size() != 1 || !cuts.empty() || !stock.empty()) Fail("--format json takes exactly one job file");
     std::istringstream in(ReadInput(inputs[0]));
@@ -140,18 +174,31 @@ Problem LoadJob(const Options& o) {
     if (stock.empty() && !inputs.empty()) stock = inputs[0], inputs.erase(inputs.begin());
     if (!inputs.empty()) Fail(inputs[0] + ": one input too many (a cut list and a stock list are read)");
     if (cuts.empty()) Fail("no cut list given");
-    problem.settings.decimals = decimals;
-    InputError error;
-    {
-      std::istringstream in(ReadInput(cuts));
-      Check(ReadCutListCsv(in, Name(cuts), decimals, problem.pieces, error), error);
-    }
-    if (!stock.empty()) {
-      std::istringstream in(ReadInput(stock));
-      Check(ReadStockCsv(in, Name(stock), decimals, problem.stock, error), error);
-    } else if (!Given(o, "length_search")) {
+    if (stock.empty() && !Given(o, "length_search"))
       Fail("no stock list given (or search the stock length with --length-search)");
+    ReadOptions read = ListOptions(o);
+    const std::string cuts_text = ReadInput(cuts);
+    const std::string stock_text = stock.empty() ? "" : ReadInput(stock);
+    ReadNotes cut_notes, stock_notes;
+    InputError error;
+    const auto read_cuts = [&] {
+      std::istringstream in(cuts_text);
+      Check(ReadCutListCsv(in, Name(cuts), read, problem.pieces, cut_notes, error), error);
+    };
+    read_cuts();
+    if (!stock.empty()) {
+      read.min_decimals = std::max(read.min_decimals, cut_notes.decimals);
+      std::istringstream in(stock_text);
+      Check(ReadStockCsv(in, Name(stock), read, problem.stock, stock_notes, error), error);
+      // The stock's lengths may use more decimals than the cut list's.
+      if (stock_notes.decimals > cut_notes.decimals) {
+        read.decimals = stock_notes.decimals;
+        read_cuts();
+      }
     }
+    problem.settings.decimals = std::max(cut_notes.decimals, stock_notes.decimals);
+    Warn(cut_notes.warnings);
+    Warn(stock_notes.warnings);
     problem.name = fs::path(cuts).stem().string();
     problem.pieces_file = cuts;
     problem.stock_file = stock;
@@ -261,6 +308,10 @@ int Solve(const Options& o) {
   const Plan plan = Solve(problem, callback);
   progress.Stop();
 
+  // Said before the plan, so that nobody saws from a plan that misses pieces.
+  const std::vector<std::string> unplaced = DescribeUnplaced(problem, plan);
+  for (size_t k = 0; k < unplaced.size(); ++k) std::cerr << (k == 0 ? "segra: warning: " : "") << unplaced[k] << "\n";
+
   std::vector<OutputFile> files;
   if (!o.json_out.empty()) {
     std::ostringstream s;
@@ -287,7 +338,7 @@ int Solve(const Options& o) {
     for (const OutputFile& f : files) report << "wrote " << f.path << "\n";
     Print(report.str());
   }
-  return 0;
+  return unplaced.empty() ? 0 : kPiecesLeftOut;
 }
 
 // Verifies a plan file against its job (see CheckPlan): the settings it
@@ -313,6 +364,7 @@ void AddJobOptions(CLI::App* command, Options& o) {
   command->add_option("--cuts", o.cuts, "cut-list CSV");
   command->add_option("--stock", o.stock, "stock CSV");
   command->add_option("--format", o.format, "auto, json, csv, bpp or csp");
+  command->add_flag("--strict", o.strict, "a CSV column the reader does not know is an error, not a warning");
   o.settings.assign(SettingsTable().size(), std::nullopt);
   for (size_t k = 0; k < SettingsTable().size(); ++k) {
     const SettingSpec& spec = SettingsTable()[k];
@@ -330,7 +382,9 @@ int main(int argc, char** argv) {
       "Example:\n"
       "  segra solve window-frames-cuts.csv window-frames-stock.csv --kerf 4 --profile-height 60 --json plan.json\n"
       "Lengths are in the job's unit (see --decimals). Every option is also a key of a job file's \"settings\";\n"
-      "the formats and examples: examples/README.md";
+      "the formats and examples: examples/README.md\n"
+      "Exit status: 0 every piece cut, 3 the plan leaves pieces out (listed on stderr first),\n"
+      "2 bad input or an output that cannot be written, 1 a verified plan with faults (check).";
   app.footer(footer);
   Options o;
   CLI::App* solve = app.add_subcommand("solve", "Plan a cut list on the stock and print the plan");

@@ -22,11 +22,6 @@ struct Row {
   std::vector<std::string> fields;
 };
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string TrimCopy(const std::string& s) {
   const size_t b = s.find_first_not_of(" \t");
   if (b == std::string::npos) return "";
@@ -42,14 +37,14 @@ bool SetError(InputError& error, const std::string& file, int line, const std::s
 
 // Splits the text into rows of fields. Quoted fields may hold separators,
 // doubled quotes and line breaks; a row's line is the line it starts on.
-bool SplitCsv(const std::string& text, const std::string& name, std::vector<Row>& rows,
+// `sep` is set to the separator: whichever of , ; TAB the header line uses most.
+bool SplitCsv(const std::string& text, const std::string& name, std::vector<Row>& rows, char& sep,
               InputError& error) {
   size_t i = 0;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;  // spreadsheets often write a BOM
-  // The separator is whichever of , ; TAB the header line uses most.
   const size_t eol = text.find('\n', i);
   const std::string header = text.substr(i, eol == std::string::npos ? std::string::npos : eol - i);
-  char sep = ',';
+  sep = ',';
   size_t best = std::count(header.begin(), header.end(), ',');
   for (char c : {';', '\t'}) {
     const size_t n = std::count(header.begin(), header.end(), c);
@@ -132,32 +127,92 @@ std::string ReadAll(std::istream& in) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// One list file: the header checked against the known columns, then each row.
+// A header name as it is matched: lower case, without blanks, so that
+// "Length (mm)" and "length(mm)" are one name.
+std::string ColumnKey(const std::string& name) {
+  std::string key;
+  for (char c : name)
+    if (c != ' ' && c != '\t') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+// A column of a list and the names it goes by in shops' files. "angle" is
+// both ends' angle at once.
+struct Column {
+  const char* column;
+  std::vector<const char*> names;
+};
+
+const std::vector<const char*> kLengthNames = {"length", "len", "length_mm", "length(mm)"};
+const std::vector<const char*> kQuantityNames = {"quantity", "qty", "count", "pcs", "pieces", "amount"};
+const std::vector<const char*> kLabelNames = {"label", "name", "description", "mark", "part"};
+
+const std::vector<Column>& PieceColumns() {
+  static const std::vector<Column> columns = {
+      {"length", kLengthNames},   {"quantity", kQuantityNames},    {"angle", {"angle"}},
+      {"angle1", {"angle1", "left"}}, {"angle2", {"angle2", "right"}}, {"label", kLabelNames},
+      {"group", {"group"}},       {"value", {"value"}},
+  };
+  return columns;
+}
+
+const std::vector<Column>& StockColumns() {
+  static const std::vector<Column> columns = {
+      {"length", kLengthNames}, {"quantity", kQuantityNames}, {"cost", {"cost"}},
+      {"group", {"group"}},     {"label", kLabelNames},
+  };
+  return columns;
+}
+
+// The list a column name belongs to, or nullptr.
+const Column* FindColumn(const std::vector<Column>& columns, const std::string& key) {
+  for (const Column& c : columns)
+    for (const char* n : c.names)
+      if (key == n) return &c;
+  return nullptr;
+}
+
+// The columns a file of the other list has and this one cannot: a stock
+// list with angles, or a cut list with costs, is the other file.
+bool OtherListsColumn(const char* what, const std::string& key) {
+  const bool stock = std::string_view(what) == "stock list";
+  if (stock) {
+    const Column* c = FindColumn(PieceColumns(), key);
+    return c && std::string_view(c->column).starts_with("angle");
+  }
+  return key == "cost";
+}
+
+std::string Quote(const std::string& s) {
+  std::string q(1, '"');
+  q.append(s, 0, 40);
+  q.append(s.size() > 40 ? "...\"" : "\"");
+  return q;
+}
+
+// One list file: the header checked against the list's columns, the way its
+// numbers are written, then each row.
 class ListReader {
  public:
-  ListReader(const std::string& name, InputError& error) : name_(name), error_(error) {}
+  ListReader(const std::string& name, const ReadOptions& options, ReadNotes& notes, InputError& error)
+      : name_(name), options_(options), notes_(notes), error_(error) {}
 
-  bool Open(std::istream& in, const std::vector<std::string>& known, const char* what) {
+  bool Open(std::istream& in, const std::vector<Column>& known, const char* what) {
     if (!in) return SetError(error_, name_, 0, "", "cannot be read");
     const std::string text = ReadAll(in);
     if (in.bad()) return SetError(error_, name_, 0, "", "cannot be read");
-    if (!SplitCsv(text, name_, rows_, error_)) return false;
+    if (!SplitCsv(text, name_, rows_, sep_, error_)) return false;
     if (rows_.empty()) return SetError(error_, name_, 0, "", std::string("the ") + what + " is empty");
-    const Row& header = rows_.front();
-    for (size_t c = 0; c < header.fields.size(); ++c) {
-      const std::string col = Lower(header.fields[c]);
-      if (col.empty()) continue;
-      if (std::find(known.begin(), known.end(), col) == known.end()) continue;  // a column of the user's own
-      if (!columns_.emplace(col, c).second)
-        return SetError(error_, name_, header.line, header.fields[c], "column given twice");
-    }
+    if (!ReadHeader(known, what)) return false;
     if (!columns_.count("length"))
-      return SetError(error_, name_, header.line, "length", "missing column (the header row must name it)");
+      return SetError(error_, name_, rows_.front().line, "length", "missing column (the header row must name it)");
     if (rows_.size() == 1)
-      return SetError(error_, name_, header.line + 1, "", std::string("the ") + what + " has no rows");
-    return true;
+      return SetError(error_, name_, rows_.front().line + 1, "", std::string("the ") + what + " has no rows");
+    return CheckRowWidths() && FindNumberStyle() && FindDecimals();
   }
 
+  bool HasColumn(const std::string& column) const { return columns_.count(column) > 0; }
+  int decimals() const { return decimals_; }
   size_t rows() const { return rows_.size() - 1; }
   int line(size_t r) const { return rows_[r + 1].line; }
   // The cell of row r in that column; empty when the column or cell is missing.
@@ -167,44 +222,141 @@ class ListReader {
     const Row& row = rows_[r + 1];
     return it->second < row.fields.size() ? row.fields[it->second] : "";
   }
-  // Converts a cell with `check` unless it is empty; false with the error set.
+  // Converts a numeric cell with `check` unless it is empty; false with the
+  // error set.
   template <class T, class Check>
   bool Field(size_t r, const std::string& column, T& out, Check check) {
     const std::string cell = Cell(r, column);
     if (cell.empty()) return true;
-    std::string why;
-    if (check(cell, out, why)) return true;
-    return SetError(error_, name_, line(r), column, why);
+    std::string number, why;
+    if (Number(cell, number, why) && check(number, out, why)) return true;
+    return Fail(r, column, why);
   }
-  bool Required(size_t r, const std::string& column) {
-    if (!Cell(r, column).empty()) return true;
-    return SetError(error_, name_, line(r), column, "missing value");
+  bool Length(size_t r, int32_t& out) {
+    if (Cell(r, "length").empty()) return Fail(r, "length", "missing value");
+    return Field(r, "length", out, [this](std::string_view t, int32_t& v, std::string& why) {
+      return fields::Length(t, decimals_, v, why, options_.fractions);
+    });
+  }
+  bool Fail(size_t r, const std::string& column, const std::string& why) {
+    return SetError(error_, name_, line(r), column, why);
   }
 
  private:
+  bool ReadHeader(const std::vector<Column>& known, const char* what) {
+    const Row& header = rows_.front();
+    for (size_t c = 0; c < header.fields.size(); ++c) {
+      const std::string& cell = header.fields[c];
+      const std::string key = ColumnKey(cell);
+      if (key.empty()) continue;
+      const Column* column = FindColumn(known, key);
+      if (!column) {
+        if (OtherListsColumn(what, key))
+          return SetError(error_, name_, header.line, cell,
+                          std::string("a ") + what + " has no such column: is this the " +
+                              (std::string_view(what) == "stock list" ? "cut list" : "stock list") +
+                              "? (the cut list comes first, then the stock list)");
+        if (options_.strict) return SetError(error_, name_, header.line, cell, "unknown column (--strict)");
+        notes_.warnings.push_back({name_, header.line, "", "ignored column '" + cell + "'"});
+        continue;
+      }
+      const bool both = std::string_view(column->column) == "angle";
+      for (const char* target : both ? std::vector<const char*>{"angle1", "angle2"}
+                                     : std::vector<const char*>{column->column})
+        if (!columns_.emplace(target, c).second)
+          return SetError(error_, name_, header.line, cell, "column given twice (or under two of its names)");
+    }
+    return true;
+  }
+
+  // A cell beyond the header's last column is a row the header does not
+  // describe; trailing empty cells, which spreadsheets add, are not.
+  bool CheckRowWidths() {
+    const size_t width = rows_.front().fields.size();
+    for (size_t r = 1; r < rows_.size(); ++r) {
+      const Row& row = rows_[r];
+      size_t used = row.fields.size();
+      while (used > width && row.fields[used - 1].empty()) --used;
+      if (used <= width) continue;
+      std::string why = "the row has " + std::to_string(used) + " fields but the header names " +
+                        std::to_string(width) + " columns";
+      if (sep_ == ',') why += " (a thousands separator, as in 1,500? write 1500)";
+      return SetError(error_, name_, row.line, "", why);
+    }
+    return true;
+  }
+
+  // Numbers take a decimal comma in a file separated by ';' or tabs when any
+  // of its numbers has one; otherwise a decimal point. One file, one mark.
+  bool FindNumberStyle() {
+    if (sep_ == ',') return true;
+    for (size_t r = 0; r < rows() && !decimal_comma_; ++r)
+      for (const auto& [column, index] : columns_)
+        if (column != "label" && Cell(r, column).find(',') != std::string::npos) {
+          decimal_comma_ = true;
+          comma_line_ = line(r);
+        }
+    return true;
+  }
+
+  // The cell as the number parsers read it: a decimal comma made a point.
+  bool Number(const std::string& cell, std::string& out, std::string& why) const {
+    out = cell;
+    if (!decimal_comma_) return true;
+    if (cell.find('.') != std::string::npos || std::count(cell.begin(), cell.end(), ',') > 1) {
+      int64_t v = 0;
+      if (ParseScaled(cell, 6, v, why))
+        why = Quote(cell) + " has a decimal point, but this file writes decimal commas (line " +
+              std::to_string(comma_line_) + ")";
+      return false;
+    }
+    std::replace(out.begin(), out.end(), ',', '.');
+    return true;
+  }
+
+  // The decimals of the lengths: as given, or as many as the file's lengths
+  // use (at most 6, which the length's parser then refuses to exceed).
+  bool FindDecimals() {
+    decimals_ = options_.decimals;
+    if (decimals_ < 0) {
+      decimals_ = std::max(options_.min_decimals, 0);
+      std::string number, why;
+      for (size_t r = 0; r < rows(); ++r)
+        if (Number(Cell(r, "length"), number, why))
+          decimals_ = std::max(decimals_, LengthDecimals(number, options_.fractions));
+      decimals_ = std::min(decimals_, kMaxDecimals);
+    }
+    notes_.decimals = decimals_;
+    return true;
+  }
+
+  static constexpr int kMaxDecimals = 6;
+
   std::string name_;
+  const ReadOptions& options_;
+  ReadNotes& notes_;
   InputError& error_;
   std::vector<Row> rows_;
+  char sep_ = ',';
   std::map<std::string, size_t> columns_;
+  bool decimal_comma_ = false;
+  int comma_line_ = 0;
+  int decimals_ = 0;
 };
 
 }  // namespace
 
-bool ReadCutListCsv(std::istream& in, const std::string& name, int decimals,
-                    std::vector<PieceSpec>& pieces, InputError& error) {
-  ListReader list(name, error);
-  if (!list.Open(in, {"length", "quantity", "angle1", "angle2", "label", "group", "value"}, "cut list"))
-    return false;
+bool ReadCutListCsv(std::istream& in, const std::string& name, const ReadOptions& options,
+                    std::vector<PieceSpec>& pieces, ReadNotes& notes, InputError& error) {
+  ReadNotes found;
+  ListReader list(name, options, found, error);
+  if (!list.Open(in, PieceColumns(), "cut list")) return false;
   std::vector<PieceSpec> out;
-  auto length = [decimals](std::string_view t, int32_t& v, std::string& why) {
-    return fields::Length(t, decimals, v, why);
-  };
   for (size_t r = 0; r < list.rows(); ++r) {
     PieceSpec p;
     p.line = list.line(r);
     p.label = list.Cell(r, "label");
-    if (!list.Required(r, "length") || !list.Field(r, "length", p.length, length) ||
-        !list.Field(r, "quantity", p.quantity, fields::Quantity) ||
+    if (!list.Length(r, p.length) || !list.Field(r, "quantity", p.quantity, fields::Quantity) ||
         !list.Field(r, "angle1", p.angle1, fields::Angle) ||
         !list.Field(r, "angle2", p.angle2, fields::Angle) ||
         !list.Field(r, "group", p.group, fields::Group) ||
@@ -213,23 +365,22 @@ bool ReadCutListCsv(std::istream& in, const std::string& name, int decimals,
     out.push_back(std::move(p));
   }
   pieces = std::move(out);
+  notes = std::move(found);
   return true;
 }
 
-bool ReadStockCsv(std::istream& in, const std::string& name, int decimals,
-                  std::vector<StockSpec>& stock, InputError& error) {
-  ListReader list(name, error);
-  if (!list.Open(in, {"length", "quantity", "cost", "group", "label"}, "stock list")) return false;
+bool ReadStockCsv(std::istream& in, const std::string& name, const ReadOptions& options,
+                  std::vector<StockSpec>& stock, ReadNotes& notes, InputError& error) {
+  ReadNotes found;
+  ListReader list(name, options, found, error);
+  if (!list.Open(in, StockColumns(), "stock list")) return false;
   std::vector<StockSpec> out;
-  auto length = [decimals](std::string_view t, int32_t& v, std::string& why) {
-    return fields::Length(t, decimals, v, why);
-  };
   for (size_t r = 0; r < list.rows(); ++r) {
     StockSpec t;
     t.line = list.line(r);
     t.label = list.Cell(r, "label");
-    if (!list.Required(r, "length") || !list.Field(r, "length", t.length, length)) return false;
-    t.cost = fields::DefaultCost(t.length, decimals);
+    if (!list.Length(r, t.length)) return false;
+    t.cost = fields::DefaultCost(t.length, list.decimals());
     if (!list.Field(r, "quantity", t.quantity, fields::Quantity) ||
         !list.Field(r, "cost", t.cost, fields::Cost) ||
         !list.Field(r, "group", t.group, fields::Group))
@@ -237,7 +388,24 @@ bool ReadStockCsv(std::istream& in, const std::string& name, int decimals,
     out.push_back(std::move(t));
   }
   stock = std::move(out);
+  notes = std::move(found);
   return true;
+}
+
+bool ReadCutListCsv(std::istream& in, const std::string& name, int decimals, std::vector<PieceSpec>& pieces,
+                    InputError& error) {
+  ReadOptions options;
+  options.decimals = decimals;
+  ReadNotes notes;
+  return ReadCutListCsv(in, name, options, pieces, notes, error);
+}
+
+bool ReadStockCsv(std::istream& in, const std::string& name, int decimals, std::vector<StockSpec>& stock,
+                  InputError& error) {
+  ReadOptions options;
+  options.decimals = decimals;
+  ReadNotes notes;
+  return ReadStockCsv(in, name, options, stock, notes, error);
 }
 
 // ------------------------------------------------------------------ writers

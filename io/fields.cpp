@@ -6,9 +6,9 @@
 
 namespace segra::io::fields {
 
-bool Length(std::string_view text, int decimals, int32_t& out, std::string& why) {
+bool Length(std::string_view text, int decimals, int32_t& out, std::string& why, bool fractions) {
   int64_t v = 0;
-  if (!ParseScaled(text, decimals, v, why)) return false;
+  if (!ParseLength(text, decimals, fractions, v, why)) return false;
   if (v < 1) {
     why = "must be positive, not " + std::string(text);
     return false;

@@ -10,7 +10,8 @@
 namespace segra::io::fields {
 
 // Each returns false with the reason when the text is not acceptable.
-bool Length(std::string_view text, int decimals, int32_t& out, std::string& why);  // >= 1
+// >= 1; with `fractions`, "12 3/8" as well (ParseLength).
+bool Length(std::string_view text, int decimals, int32_t& out, std::string& why, bool fractions = false);
 bool Quantity(std::string_view text, int32_t& out, std::string& why);              // >= 1
 bool Angle(std::string_view text, double& out, std::string& why);                  // (0, 180)
 bool Group(std::string_view text, int32_t& out, std::string& why);

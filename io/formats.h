@@ -37,11 +37,48 @@ namespace segra::io {
 // number; more significant decimals than allowed, exponents, NaN or a value
 // beyond 32 bits are refused.
 bool ParseScaled(std::string_view text, int decimals, int64_t& value, std::string& why);
+// A length as shops write it: a decimal as ParseScaled takes it, or with
+// `fractions` (inches) also a fraction whose denominator is 2, 4, ... 64,
+// alone or after a whole number and a space: "3/8", "12 3/8". Exact or refused.
+bool ParseLength(std::string_view text, int decimals, bool fractions, int64_t& value, std::string& why);
+// How many decimals a length needs to be held exactly: "12.50" 1, "12 3/8" 3
+// (with fractions), "12" 0; 0 as well for text that is no number, which the
+// parser then refuses with its reason.
+int LengthDecimals(std::string_view text, bool fractions);
 // A whole number within 32 bits.
 bool ParseInteger(std::string_view text, int64_t& value, std::string& why);
 // A finite real number.
 bool ParseReal(std::string_view text, double& value, std::string& why);
 
+// How a list or job file is read, beyond its text.
+struct ReadOptions {
+  // Lengths carry up to this many decimals (a job file's own "decimals" is
+  // replaced). -1: the job file's "decimals", or else as many as the file's
+  // lengths use, and at least `min_decimals` (lengths given elsewhere).
+  int decimals = -1;
+  int min_decimals = 0;
+  bool strict = false;     // a column the reader does not know is an error, not a warning
+  bool fractions = false;  // lengths may be fractions, "12 3/8" (inches)
+};
+
+// What a reader noticed besides the list itself.
+struct ReadNotes {
+  int decimals = 0;                  // the decimals the lengths were read with
+  std::vector<InputError> warnings;  // what was ignored or assumed, one line each
+};
+
+// Cut-list and stock CSV files. Column names are matched without regard to
+// case and spaces and may be aliases (qty, len, name, ...: see
+// examples/README.md). A column of neither list is ignored with a warning
+// (an error when strict); a column of the other list is an error (files given
+// in the wrong order). A row with more non-empty fields than the header names
+// is an error. In a file separated by ';' or tabs, a decimal comma is read
+// when the file's numbers use one; thousands separators are refused.
+bool ReadCutListCsv(std::istream& in, const std::string& name, const ReadOptions& options,
+                    std::vector<PieceSpec>& pieces, ReadNotes& notes, InputError& error);
+bool ReadStockCsv(std::istream& in, const std::string& name, const ReadOptions& options,
+                  std::vector<StockSpec>& stock, ReadNotes& notes, InputError& error);
+// The same with exactly `decimals` decimals; warnings are dropped.
 bool ReadCutListCsv(std::istream& in, const std::string& name, int decimals,
                     std::vector<PieceSpec>& pieces, InputError& error);
 bool ReadStockCsv(std::istream& in, const std::string& name, int decimals,

@@ -443,7 +443,9 @@ std::string DescribeBound(const Plan& plan) {
       gap = Cost(b.gap, true);
       break;
   }
-  std::string s = used + ", at least " + value + " needed: ";
+  // A plan that leaves pieces out is measured against the bound of the pieces it cut.
+  std::string s = plan.unplaced.empty() ? "" : "for the " + std::to_string(plan.pieces_placed) + " pieces cut: ";
+  s += used + ", at least " + value + " needed: ";
   if (b.gap == 0.0) return s + "the best possible";
   return s + "at most " + gap + " (" + Fixed(b.gap_percent, 1) + " %) from the best possible";
 }

@@ -92,7 +92,9 @@ void WriteTextReport(std::ostream& out, const Plan& plan) {
   out << "  kerf             " << L(plan.total_kerf) << "\n";
   out << "  unplaced pieces  " << plan.unplaced.size() << "\n";
   if (const std::string bound = DescribeBound(plan); !bound.empty()) out << "  lower bound      " << bound << "\n";
-  if (const std::string proof = DescribeOptimality(plan); !proof.empty()) out << "  optimality       " << proof << "\n";
+  // With pieces left out, the proof holds for the pieces cut only.
+  if (const std::string proof = DescribeOptimality(plan); !proof.empty())
+    out << "  optimality       " << (plan.unplaced.empty() ? "" : "for the pieces cut: ") << proof << "\n";
   if (!plan.best_strategy_name.empty())
     out << "  found by         " << AsUtf8(plan.best_strategy_name) << " (strategy " << plan.best_strategy << ")\n";
 

@@ -94,9 +94,10 @@ TEST_F(SegraTool, RefusesBadInputWithOneLineAndWritesNothing) {
     const char* error;  // expected in the message
   };
   const Case cases[] = {
-      {"missing column", "len,quantity\n5,1\n", "bad.csv stock.csv", "bad.csv:1: length: missing column"},
+      {"missing column", "size,quantity\n5,1\n", "bad.csv stock.csv", "bad.csv:1: length: missing column"},
       {"non-numeric length", "length\n5\nfive\n", "bad.csv stock.csv", "bad.csv:3: length: \"five\" is not a number"},
-      {"fractional length", "length\n5.5\n", "bad.csv stock.csv", "bad.csv:2: length: \"5.5\" is not a whole number"},
+      {"fractional length", "length\n5.5\n", "bad.csv stock.csv --decimals 0",
+       "bad.csv:2: length: \"5.5\" is not a whole number"},
       {"zero length", "length\n0\n", "bad.csv stock.csv", "bad.csv:2: length: must be positive"},
       {"negative quantity", "length,quantity\n5,-2\n", "bad.csv stock.csv", "bad.csv:2: quantity: must be at least 1"},
       {"angle out of range", "length,angle1\n5,190\n", "bad.csv stock.csv", "bad.csv:2: angle1: must lie strictly"},

@@ -109,7 +109,7 @@ TEST(CutListCsv, RefusesBadInputNamingLineAndField) {
   const ErrorCase cases[] = {
       {"empty file", "", 0, "", "cut list is empty"},
       {"header only", "length,quantity\n", 2, "", "no rows"},
-      {"missing column", "len,quantity\n5,1\n", 1, "length", "missing column"},
+      {"missing column", "size,quantity\n5,1\n", 1, "length", "missing column"},
       {"column twice", "length,Length\n5,5\n", 1, "Length", "twice"},
       {"empty length", "length,label\n,a\n", 2, "length", "missing value"},
       {"text length", "length\n12a\n", 2, "length", "not a number"},

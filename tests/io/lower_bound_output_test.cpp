@@ -137,7 +137,8 @@ TEST(LowerBoundOutput, CountsTheGapInBarsAndDropsTheBoundWhenCountedPiecesAreLef
                                          {2, {Place(2), Place(3)}, 1.0},
                                          {3, {Place(4), Place(5)}, 6.0},
                                          {4, {Place(6)}, 8.0}});
-  ExpectInEveryOutput(wasteful, "5 bars, at least 4 needed: at most 1 bar (20.0 %) from the best possible");
+  ExpectInEveryOutput(wasteful,
+                      "for the 7 pieces cut: 5 bars, at least 4 needed: at most 1 bar (20.0 %) from the best possible");
   EXPECT_EQ(wasteful.lower_bound.kind, BoundKind::kBars);
   EXPECT_DOUBLE_EQ(wasteful.lower_bound.gap, 1.0);
 

@@ -1,0 +1,84 @@
+// Cut lists and stock lists as shops write them, through the tool: each row
+// is a file (under tests/cli/lists) and what the tool must make of it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Tool() {
+  if (const char* env = std::getenv("SEGRA_TOOL")) return env;
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "cli" / "segra";
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct ListCase {
+  const char* what;
+  const char* args;      // inputs and options, run in tests/cli/lists
+  int status;            // exit status
+  const char* fragment;  // found in standard error or the report
+  int pieces;            // pieces read (cut and left out), -1 when the job is refused
+};
+
+TEST(CutLists, ReadAsShopsWriteThemOrRefusedSayingWhy) {
+  const ListCase cases[] = {
+      {"quantity under an alias", "qty-alias.csv stock-plenty.csv", 0, "pieces cut       50", 50},
+      {"one angle column for both ends, names in any case and spacing", "angle-both-ends.csv stock-plenty.csv", 0,
+       "45/45        frame", 2},
+      {"an unknown column is named on stderr", "unknown-column.csv stock-plenty.csv", 0,
+       "unknown-column.csv:1: ignored column 'colour'", 2},
+      {"an unknown column with --strict", "unknown-column.csv stock-plenty.csv --strict", 2,
+       "unknown-column.csv:1: colour: unknown column", -1},
+      {"more fields than the header names", "thousands-in-row.csv stock-plenty.csv", 2,
+       "thousands-in-row.csv:2: the row has 3 fields but the header names 2 columns", -1},
+      {"a quoted thousands separator", "thousands-quoted.csv stock-plenty.csv", 2,
+       "length: \"1,500\" is not a number: thousands separators are not accepted (saw ',')", -1},
+      {"a piece longer than every bar", "longer-than-stock.csv stock-plenty.csv", 3,
+       "2 x W4 side 7200 (longer than every stock bar)", 5},
+      {"the bound speaks of the pieces cut", "longer-than-stock.csv stock-plenty.csv", 3,
+       "lower bound      for the 3 pieces cut: 1 bar", 5},
+      {"too little stock", "many-pieces.csv stock-one-bar.csv", 3,
+       "24 pieces could not be cut:\n  24 x 1000 (too little stock)\n  4 more bars of 6000 would cut the rest", 30},
+      {"the lists in the wrong order", "stock-plenty.csv angle-both-ends.csv", 2,
+       "angle-both-ends.csv:1: Angle: a stock list has no such column: is this the cut list?", -1},
+  };
+  const fs::path lists = fs::path(SEGRA_TESTS_DIR) / "cli" / "lists";
+  const fs::path out = fs::temp_directory_path() / ("segra-lists-" + std::to_string(::getpid()));
+  fs::create_directories(out);
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(out / "plan.json");
+    const std::string cmd = "cd '" + lists.string() + "' && '" + Tool().string() + "' solve " + c.args +
+                            " -q --no-improve --json '" + (out / "plan.json").string() + "' >'" +
+                            (out / "stdout.txt").string() + "' 2>'" + (out / "stderr.txt").string() + "'";
+    const int raw = std::system(cmd.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const std::string text = Slurp(out / "stderr.txt") + Slurp(out / "stdout.txt");
+    EXPECT_EQ(status, c.status) << text;
+    EXPECT_NE(text.find(c.fragment), std::string::npos) << text;
+    int pieces = -1;
+    if (fs::exists(out / "plan.json")) {
+      const nlohmann::json plan = nlohmann::json::parse(Slurp(out / "plan.json"));
+      pieces = plan.at("totals").at("pieces_placed").get<int>() + plan.at("totals").at("pieces_unplaced").get<int>();
+    }
+    EXPECT_EQ(pieces, c.pieces) << text;
+  }
+  fs::remove_all(out);
+}
+
+}  // namespace
