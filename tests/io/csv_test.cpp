@@ -161,6 +161,101 @@ TEST(StockCsv, RefusesBadInputNamingLineAndField) {
   }
 }
 
+// Files as shops' spreadsheets write them: other column names, decimal
+// commas, decimals left to the file. Each row: the file, then what the first
+// piece read must be, or the error.
+TEST(CutListCsv, ReadsShopsColumnNamesAndNumberStyles) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int decimals;  // -1: from the file
+    bool strict;
+    const char* outcome;  // "" when read; otherwise a fragment of the error or the warning
+    bool warned;          // the outcome is a warning of a file that was read
+    int32_t length;       // of the first piece, engine units
+    int32_t quantity;
+    double angle1, angle2;
+    const char* label;
+    int read_decimals;
+  };
+  const Case cases[] = {
+      {"aliases", "LEN,Qty,Left,Right,Mark\n1200,3,45,135,A1\n", 0, false, "", false, 1200, 3, 45, 135, "A1", 0},
+      {"more aliases", "length_mm;pieces;name\n1200;3;A1\n", 0, false, "", false, 1200, 3, 90, 90, "A1", 0},
+      {"spaces and case in names", "Length (mm),Count,Description\n1200,3,A1\n", 0, false, "", false, 1200, 3, 90, 90,
+       "A1", 0},
+      {"amount and part", "amount,part,len\n3,A1,1200\n", 0, false, "", false, 1200, 3, 90, 90, "A1", 0},
+      {"one angle for both ends", "length,angle\n1200,45\n", 0, false, "", false, 1200, 1, 45, 45, "", 0},
+      {"an unknown column is a warning", "length,colour\n1200,red\n", 0, false, "ignored column 'colour'", true, 1200,
+       1, 90, 90, "", 0},
+      {"trailing empty cells", "length,quantity\n1200,2,,\n", 0, false, "", false, 1200, 2, 90, 90, "", 0},
+      {"decimal comma after ;", "length;quantity\n1234,5;2\n", -1, false, "", false, 12345, 2, 90, 90, "", 1},
+      {"decimal comma after a tab", "length\tangle1\n1234,25\t22,5\n", -1, false, "", false, 123425, 1, 22.5, 90, "",
+       2},
+      {"decimals from the file, trailing zeros aside", "length\n12.50\n3\n", -1, false, "", false, 125, 1, 90, 90, "",
+       1},
+      {"decimals given win", "length\n12.5\n", 2, false, "", false, 1250, 1, 90, 90, "", 2},
+      {"a decimal point in a ; file without commas", "length;quantity\n12.5;2\n", -1, false, "", false, 125, 2, 90, 90,
+       "", 1},
+      {"an unknown column with strict", "length,colour\n1200,red\n", 0, true, "colour: unknown column", false, 0, 0, 0,
+       0, "", 0},
+      {"angle and angle1 together", "length,angle,left\n1200,45,45\n", 0, false, "given twice", false, 0, 0, 0, 0, "",
+       0},
+      {"a cost column", "length,cost\n1200,5\n", 0, false, "is this the stock list?", false, 0, 0, 0, 0, "", 0},
+      {"more fields than names", "length,quantity\n1,500,3\n", 0, false, "3 fields but the header names 2", false, 0,
+       0, 0, 0, "", 0},
+      {"a thousands point before a decimal comma", "length;quantity\n1.234,5;2\n", -1, false,
+       "thousands separators are not accepted (saw '.')", false, 0, 0, 0, 0, "", 0},
+      {"a decimal point among decimal commas", "length;quantity\n1,5;2\n2.5;1\n", -1, false,
+       "has a decimal point, but this file writes decimal commas (line 2)", false, 0, 0, 0, 0, "", 0},
+      {"grouped by spaces", "length\n1 500\n", 0, false, "thousands separators are not accepted (saw a space)", false,
+       0, 0, 0, 0, "", 0},
+      {"a decimal comma after ,", "length,quantity\n\"12,5\",2\n", 0, false, "\"12,5\" is not a number", false, 0, 0,
+       0, 0, "", 0},
+      {"more than 6 decimals", "length\n1.1234567\n", -1, false, "more than 6 decimals", false, 0, 0, 0, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::istringstream in(c.text);
+    ReadOptions options;
+    options.decimals = c.decimals;
+    options.strict = c.strict;
+    std::vector<PieceSpec> pieces;
+    ReadNotes notes;
+    InputError error;
+    const bool ok = ReadCutListCsv(in, "cuts.csv", options, pieces, notes, error);
+    const bool refused = *c.outcome && !c.warned;
+    ASSERT_EQ(ok, !refused) << error.Describe();
+    if (refused) {
+      EXPECT_NE(error.Describe().find(c.outcome), std::string::npos) << error.Describe();
+      continue;
+    }
+    if (c.warned) {
+      ASSERT_EQ(notes.warnings.size(), 1u);
+      EXPECT_EQ(notes.warnings[0].Describe(), std::string("cuts.csv:1: ") + c.outcome);
+    } else {
+      EXPECT_TRUE(notes.warnings.empty());
+    }
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces[0].length, c.length);
+    EXPECT_EQ(pieces[0].quantity, c.quantity);
+    EXPECT_EQ(pieces[0].angle1, c.angle1);
+    EXPECT_EQ(pieces[0].angle2, c.angle2);
+    EXPECT_EQ(pieces[0].label, c.label);
+    EXPECT_EQ(notes.decimals, c.read_decimals);
+  }
+}
+
+TEST(StockCsv, RefusesAStockListWithAnglesAsTheCutList) {
+  std::istringstream in("length,quantity,Angle1\n1200,4,45\n");
+  std::vector<StockSpec> stock;
+  ReadNotes notes;
+  InputError error;
+  ASSERT_FALSE(ReadStockCsv(in, "stock.csv", ReadOptions{}, stock, notes, error));
+  EXPECT_EQ(error.Describe(),
+            "stock.csv:1: Angle1: a stock list has no such column: is this the cut list? (the cut list comes first, "
+            "then the stock list)");
+}
+
 TEST(InputError, DescribesFileLineAndFieldOnOneLine) {
   EXPECT_EQ((InputError{"cuts.csv", 4, "length", "must be positive"}).Describe(),
             "cuts.csv:4: length: must be positive");

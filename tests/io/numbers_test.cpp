@@ -52,6 +52,47 @@ TEST(ParseScaled, ScalesDecimalsExactlyAndRefusesWhatItCannotHold) {
   }
 }
 
+TEST(ParseLength, ReadsInchFractionsExactlyAndNamesThousandsSeparators) {
+  struct Case {
+    const char* text;
+    int decimals;
+    bool fractions;
+    bool ok;
+    int64_t value;
+    const char* why;  // a fragment of the reason when refused
+    int needs;        // LengthDecimals of the text
+  };
+  const Case cases[] = {
+      {"12 3/8", 3, true, true, 12375, "", 3},
+      {"3/8", 3, true, true, 375, "", 3},
+      {"12  1/2", 1, true, true, 125, "", 1},
+      {"2/4", 1, true, true, 5, "", 1},  // reduced: one decimal does
+      {"-1/2", 1, true, true, -5, "", 1},
+      {"12.375", 3, true, true, 12375, "", 3},
+      {"1/64", 6, true, true, 15625, "", 6},
+      {"12 3/8", 2, true, false, 0, "needs more than 2 decimals", 3},
+      {"1/3", 6, true, false, 0, "denominator must be 2, 4, 8", 0},
+      {"1/0", 6, true, false, 0, "denominator must be 2, 4, 8", 0},
+      {"3/8", 3, false, false, 0, "not a number", 0},  // fractions only in inches
+      {"1,500", 0, false, false, 0, "thousands separators are not accepted (saw ',')", 0},
+      {"1.234.567", 0, false, false, 0, "(saw '.')", 3},
+      {"1'500", 0, false, false, 0, "(saw ''')", 0},
+      {"1\xC2\xA0" "500", 0, false, false, 0, "(saw a no-break space)", 0},
+      {"1,234.5", 1, false, false, 0, "(saw ',')", 1},
+      {"1,5", 1, false, false, 0, "not a number", 0},
+      {"1,5000", 0, false, false, 0, "not a number", 0},
+      {"12.5000", 1, false, true, 125, "", 1},
+  };
+  for (const Case& c : cases) {
+    int64_t v = -99;
+    std::string why;
+    EXPECT_EQ(ParseLength(c.text, c.decimals, c.fractions, v, why), c.ok) << c.text << ": " << why;
+    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    else EXPECT_NE(why.find(c.why), std::string::npos) << c.text << ": " << why;
+    EXPECT_EQ(LengthDecimals(c.text, c.fractions), c.needs) << c.text;
+  }
+}
+
 TEST(ParseReal, AcceptsFiniteNumbersOnly) {
   double v = 0;
   std::string why;
