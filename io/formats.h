@@ -101,7 +101,9 @@ void WriteStockCsv(std::ostream& out, const Problem& problem);
 void WriteTextReport(std::ostream& out, const Plan& plan);
 
 // The plan for programs. WritePlanJson's output is read back by ReadPlanJson.
-inline constexpr int kPlanJsonVersion = 1;
+// Version 2 counts records from 1 and adds each piece's number on its bar and
+// the purchase list; version 1 files (records from 0) are still read.
+inline constexpr int kPlanJsonVersion = 2;
 void WritePlanJson(std::ostream& out, const Plan& plan);
 bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputError& error);
 

@@ -11,6 +11,7 @@
 #include "fields.h"
 #include "formats.h"
 #include "json_document.h"
+#include "purchase.h"
 #include "settings.h"
 #include "utf8.h"
 
@@ -284,6 +285,38 @@ json Length(double engine_units, int decimals) {
 // lists, names built in code): the JSON library refuses anything else.
 json Utf8Text(const std::string& s) { return AsUtf8(s); }
 
+json PurchaseJson(const Plan& plan) {
+  const int d = plan.decimals;
+  const PurchaseList list = BuildPurchaseList(plan);
+  json lines = json::array();
+  for (const PurchaseLine& l : list.lines)
+    lines.push_back({{"line", l.spec + 1},
+                     {"length", Length(l.length, d)},
+                     {"label", Utf8Text(l.label)},
+                     {"group", l.group},
+                     {"offcut", l.offcut},
+                     {"used", l.used},
+                     {"in_supply", l.supply >= 0 ? json(l.supply) : json(nullptr)},
+                     {"to_buy", l.to_buy},
+                     {"cost_per_bar", l.unit_cost},
+                     {"cost", l.cost}});
+  const PurchaseTotals& t = list.totals;
+  return {{"lines", lines},
+          {"totals",
+           {{"bars_used", t.bars_used},
+            {"bars_to_buy", t.bars_to_buy},
+            {"stock_used", Length(double(t.stock_used), d)},
+            {"stock_to_buy", Length(double(t.stock_to_buy), d)},
+            {"cost", t.cost},
+            {"cost_to_buy", t.cost_to_buy},
+            {"pieces", t.pieces},
+            {"unplaced", t.unplaced},
+            {"waste", Length(t.waste, d)},
+            {"offcuts", t.offcuts},
+            {"offcut_length", Length(t.offcut_length, d)},
+            {"scrap", Length(t.scrap, d)}}}};
+}
+
 }  // namespace
 
 void WriteProblemJson(std::ostream& out, const Problem& problem) {
@@ -337,9 +370,11 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
   for (size_t b = 0; b < plan.bars.size(); ++b) {
     const PlanBar& bar = plan.bars[b];
     json pieces = json::array();
-    for (const PlacedPiece& p : bar.pieces)
-      pieces.push_back({{"line", p.spec + 1},
-                        {"record", p.record},
+    for (size_t k = 0; k < bar.pieces.size(); ++k) {
+      const PlacedPiece& p = bar.pieces[k];
+      pieces.push_back({{"number", k + 1},
+                        {"line", p.spec + 1},
+                        {"record", p.record + 1},
                         {"label", Utf8Text(p.label)},
                         {"length", Length(p.length, d)},
                         {"angle1", p.angle1},
@@ -348,9 +383,10 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
                         {"reversed", p.reversed},
                         {"swapped", p.swapped},
                         {"position", Length(p.position, d)}});
+    }
     bars.push_back({{"number", b + 1},
                     {"stock", {{"line", bar.spec + 1},
-                               {"record", bar.record},
+                               {"record", bar.record + 1},
                                {"label", Utf8Text(bar.stock_label)},
                                {"length", Length(bar.stock_length, d)},
                                {"group", bar.stock_group},
@@ -366,7 +402,7 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
   json unplaced = json::array();
   for (const UnplacedPiece& u : plan.unplaced)
     unplaced.push_back({{"line", u.spec + 1},
-                        {"record", u.record},
+                        {"record", u.record + 1},
                         {"label", Utf8Text(u.label)},
                         {"length", Length(u.length, d)},
                         {"angle1", u.angle1},
@@ -392,6 +428,7 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
         {"min_remnant", Length(plan.min_remnant, d)}}},
       {"bars", bars},
       {"unplaced", unplaced},
+      {"purchase", PurchaseJson(plan)},
       {"totals",
        {{"bars", plan.bars.size()},
         {"pieces_placed", plan.pieces_placed},
@@ -471,7 +508,16 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
   if (format != "segra-plan") return top.Fail("format", "not a plan file");
   int32_t version = 0;
   if (!IntField(top, "version", version)) return false;
-  if (version != kPlanJsonVersion) return top.Fail("version", "version " + std::to_string(version) + " is not supported");
+  if (version < 1 || version > kPlanJsonVersion)
+    return top.Fail("version", "version " + std::to_string(version) + " is not supported");
+  // Version 1 counted records from 0, later versions count them from 1 like
+  // every other number in the file; in memory they are the engine's indices.
+  const int32_t first_record = version == 1 ? 0 : 1;
+  const auto record_from = [first_record](ObjectReader& r, int32_t& record) {
+    if (record < first_record) return r.Fail("record", "must be at least " + std::to_string(first_record));
+    record -= first_record;
+    return true;
+  };
   Plan p;
   if (!top.String("name", p.name)) return false;
   ObjectReader units = top.Child("units");
@@ -502,6 +548,7 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
         !IntField(stock, "group", bar.stock_group) || !RealField(stock, "cost", bar.cost))
       return false;
     bar.spec = line - 1;
+    if (!record_from(stock, bar.record)) return false;
     if (!r.Has("pieces") || !r.At("pieces").is_array()) return r.Fail("pieces", "must be an array");
     ObjectReader pieces = r.Child("pieces");
     for (size_t k = 0; k < r.Size("pieces"); ++k) {
@@ -514,6 +561,7 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
           !q.Bool("swapped", pp.swapped) || !LengthField(q, "position", d, pp.position))
         return false;
       pp.spec = line - 1;
+      if (!record_from(q, pp.record)) return false;
       bar.parts_length += pp.length;
       bar.pieces.push_back(std::move(pp));
     }
@@ -536,6 +584,7 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
         !RealField(r, "angle2", u.angle2))
       return false;
     u.spec = line - 1;
+    if (!record_from(r, u.record)) return false;
     p.unplaced.push_back(std::move(u));
     return true;
   });

@@ -228,6 +228,7 @@ Plan ReadPlan(TSegra& engine, const Problem& problem) {
   plan.min_remnant = s.min_remnant;
   plan.kerf = s.kerf;
   plan.profile_height = s.profile_height;
+  if (s.length_search_min <= 0) plan.stock = problem.stock;
 
   const std::vector<int32_t> piece_spec = fields::RecordSpecs(problem.pieces);
   const std::vector<int32_t> stock_spec = fields::RecordSpecs(problem.stock);

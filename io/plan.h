@@ -216,6 +216,10 @@ struct Plan {
   std::vector<StrategyStat> strategies;  // the strategies that ran, by number
   PlanBound lower_bound;
   bool time_limit_reached = false;  // the time limit cut the improvement search short
+  // The job's stock list, for what is in supply and what must be bought
+  // (purchase.h); empty for a stock-length search or a plan read from a file
+  // that does not record it.
+  std::vector<StockSpec> stock;
 };
 
 // The plan meets its proven lower bound: no plan uses less.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats.h"
+#include "purchase.h"
 #include "utf8.h"
 
 namespace segra::io {
@@ -78,6 +79,8 @@ void WriteTextReport(std::ostream& out, const Plan& plan) {
     if (bar.reusable) out << " (offcut, keep)";
     out << "\n";
   }
+
+  out << "\n" << PurchaseListText(plan);
 
   out << "\nTotals\n";
   out << "  bars used        " << plan.bars.size() << "\n";

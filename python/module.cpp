@@ -19,6 +19,7 @@
 #include "formats.h"
 #include "output_files.h"
 #include "plan.h"
+#include "purchase.h"
 #include "run.h"
 #include "settings.h"
 
@@ -163,32 +164,22 @@ py::list Unplaced(const PlanHandle& h) {
   return out;
 }
 
-// Bars used per stock line of the job, in the order of the stock list.
+// Bars used per stock line of the job, in the order of the stock list, and
+// how many of them are bought (see purchase.h).
 py::list Purchase(const PlanHandle& h) {
-  const Plan& plan = h.plan;
-  const int d = plan.decimals;
-  std::map<std::tuple<int32_t, int32_t, std::string, int32_t>, std::pair<int64_t, double>> used;
-  std::vector<std::tuple<int32_t, int32_t, std::string, int32_t>> order;
-  for (const PlanBar& bar : plan.bars) {
-    const auto key = std::make_tuple(bar.spec, bar.stock_length, bar.stock_label, bar.stock_group);
-    auto [it, fresh] = used.emplace(key, std::make_pair(int64_t{0}, 0.0));
-    if (fresh) order.push_back(key);
-    it->second.first += 1;
-    it->second.second += bar.cost;
-  }
-  std::sort(order.begin(), order.end());
+  const int d = h.plan.decimals;
   py::list out;
-  for (const auto& key : order) {
-    const auto& [spec, length, label, group] = key;
+  for (const PurchaseLine& line : BuildPurchaseList(h.plan).lines) {
     py::dict entry;
-    entry["line"] = spec + 1;
-    entry["stock_length"] = UserLength(length, d);
-    entry["stock_label"] = label;
-    entry["stock_group"] = group;
-    entry["bars"] = used[key].first;
-    entry["in_stock"] = spec >= 0 ? py::object(py::int_(h.problem->stock[static_cast<size_t>(spec)].quantity))
-                                  : py::none();
-    entry["cost"] = used[key].second;
+    entry["line"] = line.spec + 1;
+    entry["stock_length"] = UserLength(line.length, d);
+    entry["stock_label"] = line.label;
+    entry["stock_group"] = line.group;
+    entry["bars"] = line.used;
+    entry["in_stock"] = line.supply >= 0 ? py::object(py::int_(line.supply)) : py::none();
+    entry["offcut"] = line.offcut;
+    entry["to_buy"] = line.to_buy;
+    entry["cost"] = line.cost;
     out.append(entry);
   }
   return out;

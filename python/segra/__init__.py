@@ -74,13 +74,17 @@ class UnplacedPiece:
 class PurchaseLine:
     """Bars the plan uses from one stock line: line is its 1-based line in the
     stock list (0 for a searched length), bars the number used, in_stock the
-    line's quantity (None when unlimited or searched), cost that of the bars used."""
+    line's quantity (None when unlimited or searched), offcut whether the line
+    costs nothing (taken from the rack, never bought), to_buy the bars to buy
+    (every bar used of new stock, none of offcuts), cost that of the bars used."""
     line: int
     stock_length: float
     stock_label: str
     stock_group: int
     bars: int
     in_stock: object
+    offcut: bool
+    to_buy: int
     cost: float
 
 

@@ -63,6 +63,8 @@ class PurchaseLine:
     stock_group: int
     bars: int
     in_stock: Optional[int]
+    offcut: bool
+    to_buy: int
     cost: float
 
 

@@ -149,7 +149,7 @@ TEST_F(SegraTool, WritesThroughSymlinksAndIntoPipesAndToStandardOutput) {
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.json"));
   EXPECT_NE(Read("real.json").find("\"format\": \"segra-plan\""), std::string::npos);
   EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.csv"));
-  EXPECT_EQ(from_pipe.rfind("bar,stock_length", 0), 0u) << from_pipe;
+  EXPECT_EQ(from_pipe.rfind("bar,piece,stock_length", 0), 0u) << from_pipe;
 
   // "-" is standard output, in place of the report.
   const Outcome json = Segra("solve cuts.csv stock.csv --json -");

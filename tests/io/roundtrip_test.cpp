@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "check.h"
@@ -97,7 +98,7 @@ TEST(RoundTrip, PlanJsonReadsBackAndPassesThePlanCheck) {
       ReadHandPlan(job, {{0, {Place(0), Place(1, 1), Place(2)}, 3000 - 2800 - 2 * saw - 5}, {1, {Place(3)}, 95.0}});
   std::stringstream file;
   WritePlanJson(file, plan);
-  EXPECT_NE(file.str().find("\"version\": 1"), std::string::npos);
+  EXPECT_NE(file.str().find("\"version\": 2"), std::string::npos);
   Plan back;
   InputError error;
   ASSERT_TRUE(ReadPlanJson(file, "plan.json", back, error)) << error.Describe();
@@ -143,6 +144,43 @@ TEST(RoundTrip, PlanCheckCatchesATamperedPlanFile) {
   InputError error;
   ASSERT_TRUE(ReadPlanJson(in, "plan.json", back, error)) << error.Describe();
   EXPECT_FALSE(CheckPlan(job, back).empty());
+}
+
+// Version 1 files counted records from 0; version 2 counts every number from 1.
+TEST(RoundTrip, PlanJsonRecordsCountFromOneSinceVersionTwo) {
+  struct Case {
+    int version;
+    int first_record;  // the record number written for engine index 0
+    bool ok;
+    const char* message;
+  };
+  const Case cases[] = {{1, 0, true, ""},
+                        {2, 1, true, ""},
+                        {2, 0, false, "record: must be at least 1"},
+                        {3, 1, false, "version 3 is not supported"}};
+  for (const Case& c : cases) {
+    char text[1024];
+    std::snprintf(text, sizeof text, R"({"format": "segra-plan", "version": %d, "name": "", "units": {"decimals": 0},
+      "settings": {"kerf": 0, "profile_height": 0, "trim": 0, "min_remnant": 0},
+      "bars": [{"stock": {"line": 1, "record": %d, "label": "", "length": 10, "group": 0, "cost": 0},
+                "pieces": [{"line": 1, "record": %d, "label": "", "length": 7, "angle1": 90, "angle2": 90,
+                            "mirrored": false, "reversed": false, "swapped": false, "position": 0}],
+                "kerf": 0, "overlap": 0, "allowance": 0, "waste": 3, "leftover": "scrap"}],
+      "unplaced": [{"line": 1, "record": %d, "label": "", "length": 7, "angle1": 90, "angle2": 90}],
+      "time_limit_reached": false})",
+                  c.version, c.first_record, c.first_record + 1, c.first_record);
+    std::istringstream in(text);
+    Plan plan;
+    InputError error;
+    ASSERT_EQ(ReadPlanJson(in, "plan.json", plan, error), c.ok) << c.version << " " << error.Describe();
+    if (!c.ok) {
+      EXPECT_NE(error.Describe().find(c.message), std::string::npos) << error.Describe();
+      continue;
+    }
+    EXPECT_EQ(plan.bars[0].record, 0);
+    EXPECT_EQ(plan.bars[0].pieces[0].record, 1);
+    EXPECT_EQ(plan.unplaced[0].record, 0);
+  }
 }
 
 TEST(RoundTrip, PlanCsvHasOneRowPerCutPiece) {

@@ -1,0 +1,40 @@
+#include "text_table.h"
+
+#include <algorithm>
+
+namespace segra::io {
+
+size_t TextWidth(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+std::string TextTable::Render(int indent) const {
+  std::vector<size_t> width(columns_.size(), 0);
+  auto measure = [&](const std::vector<std::string>& cells) {
+    for (size_t c = 0; c < columns_.size() && c < cells.size(); ++c) width[c] = std::max(width[c], TextWidth(cells[c]));
+  };
+  std::vector<std::string> headings;
+  for (const Column& c : columns_) headings.push_back(c.heading);
+  measure(headings);
+  for (const auto& row : rows_) measure(row);
+
+  std::string out;
+  auto line = [&](const std::vector<std::string>& cells) {
+    std::string s(static_cast<size_t>(std::max(indent, 0)), ' ');
+    for (size_t c = 0; c < columns_.size(); ++c) {
+      const std::string cell = c < cells.size() ? cells[c] : "";
+      const std::string pad(width[c] - TextWidth(cell), ' ');
+      if (c > 0) s += "  ";
+      s += columns_[c].right ? pad + cell : cell + pad;
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    out += s + "\n";
+  };
+  line(headings);
+  for (const auto& row : rows_) line(row);
+  return out;
+}
+
+}  // namespace segra::io

@@ -1,0 +1,32 @@
+#pragma once
+// Columns of text padded to line up, for the reports printed in a fixed-width
+// font (not installed).
+
+#include <string>
+#include <vector>
+
+namespace segra::io {
+
+class TextTable {
+ public:
+  // One entry per column: its heading and whether it is right-aligned (numbers).
+  struct Column {
+    std::string heading;
+    bool right = false;
+  };
+  explicit TextTable(std::vector<Column> columns) : columns_(std::move(columns)) {}
+  // Missing cells are blank, extra cells are dropped.
+  void Add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
+  // The heading line and every row, each indented by `indent` blanks, two
+  // blanks between columns, no trailing blanks.
+  std::string Render(int indent = 2) const;
+
+ private:
+  std::vector<Column> columns_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+// Width of UTF-8 text in characters (each code point counts one).
+size_t TextWidth(const std::string& text);
+
+}  // namespace segra::io
