@@ -35,6 +35,7 @@
 #include "formats.h"
 #include "output_files.h"
 #include "plan.h"
+#include "saw_list.h"
 #include "settings.h"
 #include "unplaced.h"
 
@@ -60,6 +61,7 @@ struct Options {
   std::vector<std::optional<std::string>> settings;  // by entry of SettingsTable()
   std::optional<int> decimals;                        // its "decimals" entry, read first
   std::string json_out, csv_out, svg_out;
+  std::string saw_list_out;  // CSV when the name ends in .csv, text otherwise
   std::string plan_in;  // segra check: the plan file to verify
   bool quiet = false;
   bool no_improve = false;  // --no-improve: the strategies' plan as it is
@@ -230,6 +232,7 @@ void CheckPaths(const Options& o) {
   if (!o.json_out.empty()) outputs.emplace_back("--json", o.json_out);
   if (!o.csv_out.empty()) outputs.emplace_back("--csv", o.csv_out);
   if (!o.svg_out.empty()) outputs.emplace_back("--svg", o.svg_out);
+  if (!o.saw_list_out.empty()) outputs.emplace_back("--saw-list", o.saw_list_out);
   auto same = [](const std::string& a, const std::string& b) {
     if (a == "-" || b == "-") return a == b;  // standard output
     std::error_code ec;
@@ -328,6 +331,8 @@ int Solve(const Options& o) {
     WritePlanSvg(s, plan);
     files.push_back({o.svg_out, s.str()});
   }
+  if (!o.saw_list_out.empty())
+    files.push_back({o.saw_list_out, Extension(o.saw_list_out) == ".csv" ? SawListCsv(plan) : SawListText(plan)});
   std::string why;
   if (!WriteOutputFiles(files, why)) Fail(why);
   // An output on standard output takes the report's place there.
@@ -393,6 +398,8 @@ int main(int argc, char** argv) {
   solve->add_option("--json", o.json_out, "write the plan as JSON (- for standard output, in place of the report)");
   solve->add_option("--csv", o.csv_out, "write one row per cut piece (- for standard output)");
   solve->add_option("--svg", o.svg_out, "write the cutting diagram (- for standard output)");
+  solve->add_option("--saw-list", o.saw_list_out,
+                    "write the saw list: bar by bar, positions and saw settings (CSV for a .csv name, else text)");
   solve->add_flag("-q,--quiet", o.quiet, "no progress line");
   solve->add_flag("--no-improve", o.no_improve, "no improvement search: the strategies' plan (--improve off)");
   CLI::App* check = app.add_subcommand("check", "Verify a plan file (from solve --json) against its job");

@@ -2,12 +2,26 @@
 
 #include <algorithm>
 
+#include "utf8.h"
+
 namespace segra::io {
 
 size_t TextWidth(const std::string& text) {
   size_t n = 0;
   for (unsigned char c : text) n += (c & 0xC0) != 0x80;
   return n;
+}
+
+std::string CsvQuote(const std::string& text) {
+  const std::string s = AsUtf8(text);
+  const bool padded = !s.empty() && (s.front() == ' ' || s.back() == ' ');
+  if (s.find_first_of(",;\"\n\r\t") == std::string::npos && !padded) return s;
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
 }
 
 std::string TextTable::Render(int indent) const {

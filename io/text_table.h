@@ -29,4 +29,8 @@ class TextTable {
 // Width of UTF-8 text in characters (each code point counts one).
 size_t TextWidth(const std::string& text);
 
+// A CSV field: as valid UTF-8, in double quotes (doubled inside) when it holds
+// a separator, a quote, a line break or blanks at either end.
+std::string CsvQuote(const std::string& text);
+
 }  // namespace segra::io

@@ -1,0 +1,131 @@
+#include "saw_list.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "text_table.h"
+#include "utf8.h"
+
+namespace segra::io {
+
+namespace {
+
+// Degrees as a saw's scale is read: whole, or with up to two decimals.
+std::string Degrees(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+  std::string s(buf, r.ptr);
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+const char* SideName(SawSetting::Side side) {
+  switch (side) {
+    case SawSetting::kLeft: return "left";
+    case SawSetting::kRight: return "right";
+    case SawSetting::kSquare: break;
+  }
+  return "square";
+}
+
+bool SameSetting(const SawSetting& a, const SawSetting& b) {
+  return a.side == b.side && std::fabs(a.degrees - b.degrees) < 1e-6;
+}
+
+}  // namespace
+
+SawSetting SawSettingFor(double engine_angle, bool leading) {
+  SawSetting s;
+  s.degrees = std::fabs(90.0 - engine_angle);
+  // Within the engine's own tolerance of square, the cut is square.
+  if (s.degrees < 1e-6) return {0.0, SawSetting::kSquare};
+  const bool acute = engine_angle < 90.0;
+  s.side = acute == leading ? SawSetting::kRight : SawSetting::kLeft;
+  return s;
+}
+
+std::string DescribeSawSetting(const SawSetting& setting) {
+  if (setting.side == SawSetting::kSquare) return "0°";
+  return Degrees(setting.degrees) + "° " + SideName(setting.side);
+}
+
+std::vector<SawBar> BuildSawList(const Plan& plan) {
+  std::vector<SawBar> out;
+  for (const std::vector<int>& group : GroupIdenticalBars(plan)) {
+    const PlanBar& bar = plan.bars[static_cast<size_t>(group.front())];
+    SawBar s;
+    for (int b : group) s.bars.push_back(b + 1);
+    s.stock_length = bar.stock_length;
+    s.stock_label = bar.stock_label;
+    s.leftover = bar.waste;
+    s.offcut = bar.reusable;
+    for (size_t k = 0; k < bar.pieces.size(); ++k) {
+      const PlacedPiece& p = bar.pieces[k];
+      SawCut c;
+      c.piece = static_cast<int>(k + 1);
+      c.label = p.label;
+      c.length = p.length;
+      c.start = p.position;
+      c.end = p.position + p.length;
+      c.lead = SawSettingFor(p.angle1, true);
+      c.trail = SawSettingFor(p.angle2, false);
+      // One stroke parts two pieces when the second's lead leans as the
+      // first's trail; otherwise a wedge lies between two strokes.
+      c.same_cut = !s.cuts.empty() && SameSetting(s.cuts.back().trail, c.lead);
+      s.cuts.push_back(std::move(c));
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::string SawListText(const Plan& plan) {
+  const int d = plan.decimals;
+  const auto L = [d](double v) { return FormatLength(v, d); };
+  std::string out = "Saw list" + (plan.name.empty() ? std::string() : " for " + AsUtf8(plan.name)) + "\n";
+  out += "Positions from the bar's start, trim included; a mitred end at its tip.\n";
+  out += "0° = square; left/right: the cut's upper end leans left (\\) or right (/) as drawn.\n";
+  for (const SawBar& bar : BuildSawList(plan)) {
+    out += "\nBar " + std::to_string(bar.bars.front());
+    if (bar.bars.size() > 1) {
+      out += " x" + std::to_string(bar.bars.size()) + " (bars";
+      for (size_t k = 0; k < bar.bars.size(); ++k) out += (k ? ", " : " ") + std::to_string(bar.bars[k]);
+      out += ")";
+    }
+    out += ": stock " + L(bar.stock_length);
+    if (!bar.stock_label.empty()) out += " \"" + AsUtf8(bar.stock_label) + "\"";
+    out += "\n";
+    TextTable table({{"piece", true}, {"label", false}, {"length", true}, {"from", true}, {"to", true},
+                     {"start cut", false}, {"end cut", false}});
+    for (const SawCut& c : bar.cuts)
+      table.Add({std::to_string(c.piece), AsUtf8(c.label), L(c.length), L(c.start), L(c.end),
+                 c.same_cut ? "same cut" : DescribeSawSetting(c.lead), DescribeSawSetting(c.trail)});
+    out += table.Render();
+    out += "  leftover " + L(bar.leftover) + (bar.offcut ? " (offcut, keep)" : " (scrap)") + "\n";
+  }
+  return out;
+}
+
+std::string SawListCsv(const Plan& plan) {
+  const int d = plan.decimals;
+  const auto L = [d](double v) { return FormatLength(v, d); };
+  std::string out =
+      "bar,count,bars,stock_length,stock_label,piece,label,length,start,end,start_degrees,start_side,"
+      "end_degrees,end_side,same_cut,leftover,leftover_kind\n";
+  for (const SawBar& bar : BuildSawList(plan)) {
+    std::string numbers;
+    for (size_t k = 0; k < bar.bars.size(); ++k) numbers += (k ? " " : "") + std::to_string(bar.bars[k]);
+    for (const SawCut& c : bar.cuts) {
+      out += std::to_string(bar.bars.front()) + ',' + std::to_string(bar.bars.size()) + ',' + numbers + ',' +
+             L(bar.stock_length) + ',' + CsvQuote(bar.stock_label) + ',' + std::to_string(c.piece) + ',' +
+             CsvQuote(c.label) + ',' + L(c.length) + ',' + L(c.start) + ',' + L(c.end) + ',' +
+             Degrees(c.lead.degrees) + ',' + SideName(c.lead.side) + ',' + Degrees(c.trail.degrees) + ',' +
+             SideName(c.trail.side) + ',' + (c.same_cut ? "yes" : "no") + ',' + L(bar.leftover) + ',' +
+             (bar.offcut ? "offcut" : "scrap") + '\n';
+    }
+  }
+  return out;
+}
+
+}  // namespace segra::io
