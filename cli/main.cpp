@@ -33,6 +33,7 @@
 #include "check.h"
 #include "diagram.h"
 #include "formats.h"
+#include "offcuts.h"
 #include "output_files.h"
 #include "plan.h"
 #include "saw_list.h"
@@ -62,6 +63,7 @@ struct Options {
   std::optional<int> decimals;                        // its "decimals" entry, read first
   std::string json_out, csv_out, svg_out;
   std::string saw_list_out;  // CSV when the name ends in .csv, text otherwise
+  std::string offcuts_out;   // the kept leftovers as a stock CSV
   std::string plan_in;  // segra check: the plan file to verify
   bool quiet = false;
   bool no_improve = false;  // --no-improve: the strategies' plan as it is
@@ -233,6 +235,7 @@ void CheckPaths(const Options& o) {
   if (!o.csv_out.empty()) outputs.emplace_back("--csv", o.csv_out);
   if (!o.svg_out.empty()) outputs.emplace_back("--svg", o.svg_out);
   if (!o.saw_list_out.empty()) outputs.emplace_back("--saw-list", o.saw_list_out);
+  if (!o.offcuts_out.empty()) outputs.emplace_back("--offcuts-out", o.offcuts_out);
   auto same = [](const std::string& a, const std::string& b) {
     if (a == "-" || b == "-") return a == b;  // standard output
     std::error_code ec;
@@ -333,6 +336,7 @@ int Solve(const Options& o) {
   }
   if (!o.saw_list_out.empty())
     files.push_back({o.saw_list_out, Extension(o.saw_list_out) == ".csv" ? SawListCsv(plan) : SawListText(plan)});
+  if (!o.offcuts_out.empty()) files.push_back({o.offcuts_out, OffcutsCsv(plan)});
   std::string why;
   if (!WriteOutputFiles(files, why)) Fail(why);
   // An output on standard output takes the report's place there.
@@ -400,6 +404,8 @@ int main(int argc, char** argv) {
   solve->add_option("--svg", o.svg_out, "write the cutting diagram (- for standard output)");
   solve->add_option("--saw-list", o.saw_list_out,
                     "write the saw list: bar by bar, positions and saw settings (CSV for a .csv name, else text)");
+  solve->add_option("--offcuts-out", o.offcuts_out,
+                    "write the offcuts kept (--min-remnant) as a stock CSV for the next job");
   solve->add_flag("-q,--quiet", o.quiet, "no progress line");
   solve->add_flag("--no-improve", o.no_improve, "no improvement search: the strategies' plan (--improve off)");
   CLI::App* check = app.add_subcommand("check", "Verify a plan file (from solve --json) against its job");

@@ -1,0 +1,23 @@
+#pragma once
+// The leftovers a plan keeps (at least min_remnant long) as a stock list the
+// next job reads as it is: one line per offcut, free (cost 0, so the purchase
+// list never buys it) and in group 0 (so it is cut before new stock in higher
+// groups), labelled with a number of its own and where it came from.
+
+#include <string>
+#include <vector>
+
+#include "plan.h"
+
+namespace segra::io {
+
+// Lengths are the leftovers rounded down to whole engine units: the leftover
+// is measured from the last piece's tip, so every face of the offcut is at
+// least that long. Its first end may be slanted; the next job's trim squares it.
+std::vector<StockSpec> OffcutStock(const Plan& plan);
+
+// OffcutStock as stock CSV (length, quantity, cost, group, label) in the
+// plan's unit; only the header when the plan keeps no offcut.
+std::string OffcutsCsv(const Plan& plan);
+
+}  // namespace segra::io
