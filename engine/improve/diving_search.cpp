@@ -61,7 +61,9 @@ class Diver {
 
   ResidualSolution Solve(const DiveState& s) {
     const StopCheck stop{[](void* self) { return static_cast<Diver*>(self)->Stop(); }, this};
-    return lp_.Solve(job_, s.demand, s.supply, s.tabu, pool_, fit_, stop, work_);
+    // Nothing the LP could show beyond a bound that prunes the node counts.
+    const double cutoff = best_cost_ - s.fixed_cost - Slack();
+    return lp_.Solve(job_, s.demand, s.supply, s.tabu, pool_, fit_, cutoff, stop, work_);
   }
 
   bool Stop() {

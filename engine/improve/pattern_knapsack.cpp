@@ -12,6 +12,8 @@ namespace {
 constexpr double kFillingsWork = 2e8;
 constexpr size_t kFillingsNodes = 8000000;
 constexpr int64_t kSearchNodes = 2000000;
+// Further fillings the DP hands back beside the best.
+constexpr size_t kAlternatives = 8;
 
 void ClearResult(size_t items, KnapsackResult& out) {
   out.counts.assign(items, 0);
@@ -47,9 +49,10 @@ void PatternKnapsack::SplitParts() {
 
 void PatternKnapsack::SolveAll(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,
                                const std::vector<double>& values, const std::vector<int64_t>& capacities,
-                               const PatternRules& rules, std::vector<KnapsackResult>& out) {
+                               const PatternRules& rules, std::vector<KnapsackResult>& out, double floor) {
   out.resize(capacities.size());
   for (KnapsackResult& r : out) ClearResult(sizes.size(), r);
+  alternatives_.assign(capacities.size(), {});
   work_ = 0.0;
   int64_t largest = 0;
   for (int64_t c : capacities) largest = std::max(largest, c);
@@ -60,10 +63,12 @@ void PatternKnapsack::SolveAll(const std::vector<int64_t>& sizes, const std::vec
     items_.erase(std::remove_if(items_.begin(), items_.end(), [](const Item& i) { return !(i.value > 0.0); }),
                  items_.end());
     SplitParts();
-    // Above this many table cells (parts x sizes, and x piece counts under a
-    // limit) a table is too slow.
-    if (static_cast<double>(parts_.size()) * static_cast<double>(largest + 1) > table_cells_ &&
-        SolveByFillings(capacities, out))
+    // The fillings DP first: it gives up once it has done as much work as
+    // the table would (or past its own limit), and the table, or above
+    // table_cells_ cells (parts x sizes, and x piece counts under a limit)
+    // branch and bound, takes over.
+    const double table = static_cast<double>(parts_.size()) * static_cast<double>(largest + 1);
+    if (SolveByFillings(capacities, table > table_cells_ ? kFillingsWork : std::min(kFillingsWork, table), floor, out))
       return;
     plain_.SolveAll(sizes, limits, values, capacities, out, kSearchNodes);
     work_ += plain_.work();
@@ -111,40 +116,84 @@ void PatternKnapsack::SolveExcluding(const std::vector<int64_t>& sizes, const st
 // completes the larger completes the smaller, within the same capacity), so
 // the list stays far shorter than the capacity when the sizes are large.
 // Items go densest first; with one capacity a filling is also dropped when
-// even filling its room at the density of the densest item left cannot
-// reach the best filling already known (so it cannot lead to the optimum).
-bool PatternKnapsack::SolveByFillings(const std::vector<int64_t>& capacities, std::vector<KnapsackResult>& out) {
+// the linear relaxation of the items still to come, in the room it leaves,
+// cannot lift it to the best filling already known: it cannot lead to a
+// better one.
+bool PatternKnapsack::SolveByFillings(const std::vector<int64_t>& capacities, double work_limit, double floor,
+                                      std::vector<KnapsackResult>& out) {
   int64_t largest = 0;
   for (int64_t c : capacities) largest = std::max(largest, c);
   std::stable_sort(items_.begin(), items_.end(),
                    [](const Item& a, const Item& b) { return DenserFirst(a.value, a.size, b.value, b.size); });
   SplitParts();
   const bool bounded = capacities.size() == 1;
-  // A lower bound for the pruning: the greedy filling, densest first.
-  double known = 0.0;
+  // Prefix sums over the items (all copies), densest first, for the
+  // relaxation of the items from u on: the greedy fill with a fraction.
+  const size_t n_items = items_.size();
+  std::vector<double> prefix_size(n_items + 1, 0.0), prefix_value(n_items + 1, 0.0);
+  for (size_t t = 0; t < n_items; ++t) {
+    prefix_size[t + 1] = prefix_size[t] + static_cast<double>(items_[t].size * items_[t].limit);
+    prefix_value[t + 1] = prefix_value[t] + items_[t].value * static_cast<double>(items_[t].limit);
+  }
+  // The smallest size among the items from u on: a room below it stays empty.
+  std::vector<int64_t> suffix_min(n_items + 1, INT64_MAX);
+  for (size_t t = n_items; t-- > 0;) suffix_min[t] = std::min(suffix_min[t + 1], items_[t].size);
+  auto relax_items = [&](size_t u, double room) {
+    if (u >= n_items || room <= 0.0) return 0.0;
+    // The first item w >= u whose copies no longer all fit.
+    const double target = prefix_size[u] + room;
+    const size_t w = static_cast<size_t>(std::upper_bound(prefix_size.begin() + static_cast<std::ptrdiff_t>(u) + 1,
+                                                          prefix_size.end(), target) -
+                                         prefix_size.begin()) - 1;
+    if (w >= n_items) return prefix_value[n_items] - prefix_value[u];
+    const double left = target - prefix_size[w];
+    return prefix_value[w] - prefix_value[u] + left * items_[w].value / static_cast<double>(items_[w].size);
+  };
+  // A lower bound for the pruning: the caller's, or the greedy filling,
+  // densest first.
+  double known = floor;
   if (bounded) {
     int64_t room = largest;
+    double greedy = 0.0;
     for (const Item& item : items_) {
       const int64_t take = std::min(item.limit, room / item.size);
-      known += item.value * static_cast<double>(take);
+      greedy += item.value * static_cast<double>(take);
       room -= take * item.size;
     }
+    known = std::max(known, greedy);
   }
   fillings_.assign(1, Filling{0, 0.0, -1});
   nodes_.clear();
+  int64_t copies_done = 0;  // of the current item, in the parts so far
   for (size_t p = 0; p < parts_.size(); ++p) {
-    const Item& item = items_[static_cast<size_t>(parts_[p].item)];
+    const size_t t = static_cast<size_t>(parts_[p].item);
+    const Item& item = items_[t];
+    if (p == 0 || parts_[p - 1].item != parts_[p].item) copies_done = 0;
+    copies_done += parts_[p].copies;
     const int64_t size = item.size * parts_[p].copies;
     const double value = item.value * static_cast<double>(parts_[p].copies);
     const double density = item.value / static_cast<double>(item.size);
-    const double slack = 1e-9 * std::max(1.0, known);
+    const double rest_size = static_cast<double>(item.size * (item.limit - copies_done));
+    const double rest_value = item.value * static_cast<double>(item.limit - copies_done);
+    // What the parts after this one can add in `room`, at most.
+    const double smallest_left =
+        static_cast<double>(copies_done < item.limit ? std::min(item.size, suffix_min[t + 1]) : suffix_min[t + 1]);
+    auto relax = [&](double room) {
+      if (room < smallest_left) return 0.0;
+      if (room <= rest_size) return room * density;
+      return rest_value + relax_items(t + 1, room - rest_size);
+    };
     merged_.clear();
     double top = -1.0;
     size_t a = 0, b = 0;
     const size_t n = fillings_.size();
     auto offer = [&](int64_t s, double v, int32_t node, bool shifted, int32_t parent) {
       if (!(v > top)) return;  // a smaller filling is worth as much
-      if (bounded && v + static_cast<double>(largest - s) * density < known - slack) return;
+      if (bounded) {
+        const double room = static_cast<double>(largest - s);
+        const double slack = 1e-9 * std::max(1.0, known);
+        if (v + room * density < known - slack || v + relax(room) < known - slack) return;
+      }
       if (shifted) {
         node = static_cast<int32_t>(nodes_.size());
         nodes_.push_back({static_cast<int32_t>(p), parent});
@@ -181,22 +230,31 @@ bool PatternKnapsack::SolveByFillings(const std::vector<int64_t>& capacities, st
       }
     }
     std::swap(fillings_, merged_);
-    work_ += static_cast<double>(2 * n);
-    if (work_ > kFillingsWork || nodes_.size() > kFillingsNodes) return false;
+    work_ += static_cast<double>(n);
+    if (work_ > work_limit || nodes_.size() > kFillingsNodes) return false;
   }
+  alternatives_.assign(capacities.size(), {});
+  auto counts_of = [&](size_t f, std::vector<int64_t>& counts) {
+    for (int32_t node = fillings_[f].node; node >= 0; node = nodes_[static_cast<size_t>(node)].parent) {
+      const Part& part = parts_[static_cast<size_t>(nodes_[static_cast<size_t>(node)].part)];
+      counts[static_cast<size_t>(items_[static_cast<size_t>(part.item)].index)] += part.copies;
+    }
+  };
   for (size_t j = 0; j < capacities.size(); ++j) {
     // The fillings' values rise with their sizes: the last that fits is best.
     size_t best = 0;
     for (size_t f = 0; f < fillings_.size() && fillings_[f].size <= capacities[j]; ++f) best = f;
-    for (int32_t node = fillings_[best].node; node >= 0; node = nodes_[static_cast<size_t>(node)].parent) {
-      const Part& part = parts_[static_cast<size_t>(nodes_[static_cast<size_t>(node)].part)];
-      out[j].counts[static_cast<size_t>(items_[static_cast<size_t>(part.item)].index)] += part.copies;
-    }
+    counts_of(best, out[j].counts);
     double v = 0.0;
     for (const Item& item : items_) v += item.value * static_cast<double>(out[j].counts[static_cast<size_t>(item.index)]);
     out[j].value = v;
     out[j].upper_bound = std::max(v, fillings_[best].value);
     out[j].exact = true;
+    // The next most valuable fillings, for more columns per round.
+    for (size_t f = best; f-- > 0 && alternatives_[j].size() < kAlternatives && fillings_[f].size > 0;) {
+      alternatives_[j].emplace_back(out[j].counts.size(), 0);
+      counts_of(f, alternatives_[j].back());
+    }
   }
   return true;
 }

@@ -30,18 +30,25 @@ struct PatternRules {
 // Keeps its working memory between calls; not thread-safe.
 class PatternKnapsack {
  public:
-  // One result per capacity. Without rules: the bound module's table where it
-  // is small, else the fillings DP below, else branch and bound. With rules:
+  // One result per capacity. Without rules: the fillings DP below while it
+  // costs less than the bound module's table, else that table where it is
+  // small, else branch and bound. With rules:
   // a table over (pieces, filled size) where it is small, else branch and
   // bound. Items with a value <= 0 are never chosen.
+  // `floor`, with one capacity: a value some allowed filling is known to
+  // reach (0: none); the fillings DP drops what cannot beat it.
   void SolveAll(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,
                 const std::vector<double>& values, const std::vector<int64_t>& capacities,
-                const PatternRules& rules, std::vector<KnapsackResult>& out);
+                const PatternRules& rules, std::vector<KnapsackResult>& out, double floor = 0.0);
   // One capacity, never choosing a filling listed in `excluded` (counts by
   // item): branch and bound.
   void SolveExcluding(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,
                       const std::vector<double>& values, int64_t capacity, const PatternRules& rules,
                       const std::vector<std::vector<int64_t>>& excluded, KnapsackResult& out);
+  // After SolveAll: for capacity j, some further good fillings (counts by
+  // item, falling value) where the method found them at no extra cost;
+  // often empty.
+  const std::vector<std::vector<int64_t>>& Alternatives(size_t j) const { return alternatives_[j]; }
   // Most cells a table may have before the next method takes over (tests
   // lower it to reach the other methods on small cases).
   void SetTableLimit(double cells) { table_cells_ = cells; }
@@ -65,7 +72,8 @@ class PatternKnapsack {
   void Collect(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,
                const std::vector<double>& values, int64_t largest);
   void SplitParts();
-  bool SolveByFillings(const std::vector<int64_t>& capacities, std::vector<KnapsackResult>& out);
+  bool SolveByFillings(const std::vector<int64_t>& capacities, double work_limit, double floor,
+                       std::vector<KnapsackResult>& out);
   void SolveByRuleTable(const std::vector<int64_t>& capacities, const PatternRules& rules,
                         std::vector<KnapsackResult>& out);
   void SolveBySearch(int64_t capacity, const PatternRules& rules,
@@ -91,6 +99,7 @@ class PatternKnapsack {
     int32_t parent;
   };
   std::vector<Filling> fillings_, merged_;
+  std::vector<std::vector<std::vector<int64_t>>> alternatives_;
   std::vector<Node> nodes_;
   // Rule table: best_[(k * width) + c] is the best value of exactly c filled
   // with exactly k pieces (k only with a piece limit); taken_ per part.

@@ -24,14 +24,18 @@ void PatternPricing::Sizes(const CuttingJob& job, const std::vector<int32_t>& ro
 
 void PatternPricing::Price(const CuttingJob& job, const std::vector<int32_t>& rows,
                            const std::vector<int64_t>& limits, const std::vector<double>& values,
-                           const std::vector<int32_t>& kinds, std::vector<PricedPattern>& out, double& work) {
+                           const std::vector<int32_t>& kinds, std::vector<PricedPattern>& out, double& work,
+                           double floor) {
   Sizes(job, rows);
   capacities_.resize(kinds.size());
   for (size_t j = 0; j < kinds.size(); ++j) capacities_[j] = job.kinds[static_cast<size_t>(kinds[j])].capacity;
-  knapsack_.SolveAll(sizes_, limits, values, capacities_, job.rules, results_);
+  knapsack_.SolveAll(sizes_, limits, values, capacities_, job.rules, results_, floor);
   work += kWorkPerCell * knapsack_.work();
   out.resize(kinds.size());
-  for (size_t j = 0; j < kinds.size(); ++j) Copy(results_[j], out[j]);
+  for (size_t j = 0; j < kinds.size(); ++j) {
+    Copy(results_[j], out[j]);
+    out[j].more = knapsack_.Alternatives(j);
+  }
 }
 
 void PatternPricing::PriceExcluding(const CuttingJob& job, const std::vector<int32_t>& rows,
@@ -43,6 +47,7 @@ void PatternPricing::PriceExcluding(const CuttingJob& job, const std::vector<int
                            one_);
   work += kWorkPerCell * knapsack_.work();
   Copy(one_, out);
+  out.more.clear();
 }
 
 }  // namespace segra

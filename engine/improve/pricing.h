@@ -15,6 +15,9 @@ struct PricedPattern {
   std::vector<int64_t> counts;  // copies by row
   double value = 0.0;           // of `counts`
   double upper_bound = 0.0;     // proven: no allowed pattern of the kind is worth more
+  // Further good patterns the pricing found on the way (copies by row), for
+  // more columns per round; often none.
+  std::vector<std::vector<int64_t>> more;
 };
 
 class PatternPricing {
@@ -22,9 +25,11 @@ class PatternPricing {
   // rows[r] is the type of row r, limits[r] its residual demand and values[r]
   // what one copy is worth; kinds lists the stock kinds to price. One result
   // per entry of `kinds`. `work` grows by the cost of the call.
+  // `floor`, when one kind is priced: a value an allowed pattern within the
+  // limits is known to reach (0: none), which speeds the pricing up.
   void Price(const CuttingJob& job, const std::vector<int32_t>& rows, const std::vector<int64_t>& limits,
              const std::vector<double>& values, const std::vector<int32_t>& kinds,
-             std::vector<PricedPattern>& out, double& work);
+             std::vector<PricedPattern>& out, double& work, double floor = 0.0);
   // Prices `kind` again, never choosing a pattern of `refused` (copies by
   // row): the next best when the best cannot be cut.
   void PriceExcluding(const CuttingJob& job, const std::vector<int32_t>& rows, const std::vector<int64_t>& limits,

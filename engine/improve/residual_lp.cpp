@@ -32,7 +32,8 @@ constexpr int32_t kMaxRefusals = 8;
 
 ResidualSolution ResidualLp::Solve(const CuttingJob& job, const std::vector<int32_t>& demand,
                                    const std::vector<int32_t>& supply, const std::vector<int32_t>& tabu,
-                                   PatternPool& pool, PatternFit& fit, const StopCheck& stop, double& work) {
+                                   PatternPool& pool, PatternFit& fit, double cutoff, const StopCheck& stop,
+                                   double& work) {
   ResidualSolution result;
   std::vector<int32_t> rows;  // row -> type, falling size
   std::vector<int32_t> row_of(job.types.size(), -1);
@@ -184,9 +185,21 @@ ResidualSolution ResidualLp::Solve(const CuttingJob& job, const std::vector<int3
     // Done once the bound rounds up to the master's value: more columns
     // could not change the rounded LP.
     if (RoundUp(smoothing.best_bound, unit) >= RoundUp(master_value, unit) - 1e-9) break;
-    if (stop()) break;
+    if (RoundUp(smoothing.best_bound, unit) * top_cost >= cutoff || stop()) break;
     const bool added = PriceSmoothed(pi, demand_d, smoothing, [&](const std::vector<double>& point) {
-      pricing_.Price(job, rows, limits, point, kinds, priced_, work);
+      // With one kind, the best column already in the master is a floor for
+      // the pricing (a hair lower, for the other order of the sums).
+      double floor = 0.0;
+      if (kinds.size() == 1) {
+        for (int32_t id : pool_of_column) {
+          if (id < 0) continue;
+          double value = 0.0;
+          for (const auto& [t, copies] : pool[id].counts)
+            value += point[static_cast<size_t>(row_of[static_cast<size_t>(t)])] * copies;
+          floor = std::max(floor, value * (1.0 - 1e-9));
+        }
+      }
+      pricing_.Price(job, rows, limits, point, kinds, priced_, work, floor);
       double kappa = 1.0;
       bool any = false;
       for (size_t k = 0; k < kinds.size(); ++k) {
@@ -219,6 +232,24 @@ ResidualSolution ResidualLp::Solve(const CuttingJob& job, const std::vector<int3
           priced = &again;
         }
         kappa = std::max(kappa, priced->upper_bound / cost_of(kind));
+        // The pricing's other good patterns enter too when they improve.
+        for (const std::vector<int64_t>& counts : priced_[k].more) {
+          Pattern p;
+          p.kind = kind;
+          double reduced = cost_of(kind);
+          for (size_t r = 0; r < m; ++r) {
+            if (counts[r] == 0) continue;
+            p.counts.push_back({rows[r], static_cast<int32_t>(counts[r])});
+            reduced -= pi[r] * static_cast<double>(counts[r]);
+          }
+          if (p.counts.empty() || reduced >= -1e-9) continue;
+          const int32_t id = pool.Add(p);
+          const bool known = static_cast<size_t>(id) < column_of_pattern.size() &&
+                             column_of_pattern[static_cast<size_t>(id)] >= 0;
+          if (known || Listed(tabu, id) || !fit.Allows(pool, id, kind)) continue;
+          add_pattern(id);
+          any = true;
+        }
       }
       return std::make_pair(any, kappa);
     });

@@ -38,11 +38,14 @@ struct StopCheck {
 class ResidualLp {
  public:
   // `demand` and `supply` by type and kind; patterns listed in `tabu` are
-  // kept out of the master. `work` grows by the deterministic cost of the
-  // call (basis updates and pricing cells).
+  // kept out of the master. The search ends early once the bound, rounded up
+  // to a possible cost, reaches `cutoff` (the caller then needs nothing
+  // more). `work` grows by the deterministic cost of the call (basis updates
+  // and pricing cells).
   ResidualSolution Solve(const CuttingJob& job, const std::vector<int32_t>& demand,
                          const std::vector<int32_t>& supply, const std::vector<int32_t>& tabu,
-                         PatternPool& pool, PatternFit& fit, const StopCheck& stop, double& work);
+                         PatternPool& pool, PatternFit& fit, double cutoff, const StopCheck& stop,
+                         double& work);
 
  private:
   PatternPricing pricing_;
