@@ -25,6 +25,9 @@ struct DiveState {
   }
 };
 
+// Rounds of widening discrepancies at most.
+constexpr int32_t kWideningRounds = 6;
+
 // How far a column's value is from the whole number of bars it would be
 // fixed at (at least one).
 double Distance(double x) { return std::fabs(x - std::max(1.0, std::round(x))); }
@@ -46,7 +49,17 @@ class Diver {
     const ResidualSolution lp = Solve(root);
     if (!lp.feasible) return outcome_;
     outcome_.bound = RoundUp(lp.bound);
-    Dive(root, 0, limits_.max_discrepancies, &lp);
+    // Limited discrepancy, widened while the work budget lasts: once every
+    // path of a round is explored without a proof, the next round allows one
+    // more ban on a path, twice as deep. Same input, same rounds.
+    int32_t discrepancies = limits_.max_discrepancies;
+    int32_t depth = limits_.discrepancy_depth;
+    for (int32_t round = 0; round < kWideningRounds && !Stop(); ++round) {
+      depth_limit_ = depth;
+      Dive(root, 0, discrepancies, &lp);
+      ++discrepancies;
+      depth *= 2;
+    }
     outcome_.proven = Proven();
     return outcome_;
   }
@@ -106,7 +119,7 @@ class Diver {
     }
   }
 
-  // Dives from `s`; at the first `limits_.discrepancy_depth` steps, while
+  // Dives from `s`; at the first `depth_limit_` steps, while
   // discrepancies are left, the chosen pattern is first fixed (a nested
   // dive) and then banned (this dive goes on without it).
   void Dive(DiveState s, int32_t depth, int32_t discrepancies, const ResidualSolution* known) {
@@ -145,7 +158,7 @@ class Diver {
       }
       if (chosen < 0) return;
       const int32_t copies = static_cast<int32_t>(std::max(1.0, std::round(chosen_x)));
-      if (discrepancies > 0 && depth < limits_.discrepancy_depth) {
+      if (discrepancies > 0 && depth < depth_limit_) {
         DiveState child = s;
         if (FixWithIntegral(child, chosen, copies, lp)) Dive(std::move(child), depth + 1, discrepancies, nullptr);
         s.tabu.push_back(chosen);
@@ -178,6 +191,7 @@ class Diver {
   SolutionSegra trial_;
   double best_cost_ = 0.0;
   double work_ = 0.0;
+  int32_t depth_limit_ = 0;  // of the current round
   PatternPool pool_;
   PatternFit fit_;
   ResidualLp lp_;

@@ -23,8 +23,11 @@ class TSegra;
 struct DivingLimits {
   double work_budget = 0.0;         // deterministic work units; the search stops past them
   int64_t deadline_ms = -1;         // MillisecondClock value to stop at, -1 = none
-  int32_t max_discrepancies = 1;    // banned patterns on one path
-  int32_t discrepancy_depth = 3;    // dive steps near the top where a ban may be tried
+  // The first round of limited discrepancy: banned patterns on one path and
+  // the dive steps near the top where a ban may be tried. Later rounds widen
+  // both while the budget lasts.
+  int32_t max_discrepancies = 1;
+  int32_t discrepancy_depth = 3;
 };
 
 struct DivingOutcome {
