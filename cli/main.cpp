@@ -38,6 +38,7 @@
 #include "plan.h"
 #include "saw_list.h"
 #include "settings.h"
+#include "unlimited_stock.h"
 #include "unplaced.h"
 
 namespace fs = std::filesystem;
@@ -220,6 +221,7 @@ Problem LoadJob(const Options& o) {
     Fail("--format: must be auto, json, csv, bpp or csp, not " + format);
   }
   ApplyOptions(o, problem.settings);
+  ResolveUnlimitedStock(problem);  // the pieces and the trim are final now
   InputError error;
   Check(ValidateProblem(problem, error), error);
   return problem;

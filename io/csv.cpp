@@ -11,6 +11,7 @@
 
 #include "fields.h"
 #include "formats.h"
+#include "unlimited_stock.h"
 #include "utf8.h"
 
 namespace segra::io {
@@ -215,6 +216,7 @@ class ListReader {
   int decimals() const { return decimals_; }
   size_t rows() const { return rows_.size() - 1; }
   int line(size_t r) const { return rows_[r + 1].line; }
+  int header_line() const { return rows_.front().line; }
   // The cell of row r in that column; empty when the column or cell is missing.
   std::string Cell(size_t r, const std::string& column) const {
     const auto it = columns_.find(column);
@@ -381,12 +383,17 @@ bool ReadStockCsv(std::istream& in, const std::string& name, const ReadOptions& 
     t.label = list.Cell(r, "label");
     if (!list.Length(r, t.length)) return false;
     t.cost = fields::DefaultCost(t.length, list.decimals());
-    if (!list.Field(r, "quantity", t.quantity, fields::Quantity) ||
+    const std::string quantity = list.Cell(r, "quantity");
+    t.unlimited = list.HasColumn("quantity") && (quantity.empty() || IsUnlimitedQuantity(quantity));
+    if ((!t.unlimited && !list.Field(r, "quantity", t.quantity, fields::Quantity)) ||
         !list.Field(r, "cost", t.cost, fields::Cost) ||
         !list.Field(r, "group", t.group, fields::Group))
       return false;
     out.push_back(std::move(t));
   }
+  if (!list.HasColumn("quantity"))
+    found.warnings.push_back({name, list.header_line(), "",
+                              "no quantity column: one bar of each length (write * for as many as the job needs)"});
   stock = std::move(out);
   notes = std::move(found);
   return true;
@@ -444,7 +451,7 @@ void WriteStockCsv(std::ostream& out, const Problem& problem) {
   const int d = problem.settings.decimals;
   out << "length,quantity,cost,group,label\n";
   for (const StockSpec& t : problem.stock)
-    out << FormatLength(t.length, d) << ',' << t.quantity << ',' << Real(t.cost) << ',' << t.group
+    out << FormatLength(t.length, d) << ',' << (t.unlimited ? "*" : std::to_string(t.quantity)) << ',' << Real(t.cost) << ',' << t.group
         << ',' << CsvField(t.label) << '\n';
 }
 

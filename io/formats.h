@@ -8,12 +8,14 @@
 // number of engine units; a length with more digits is an error.
 //
 // Cut-list and stock CSV: a header row, then one row per line of the list.
-// Columns in any order, names case-insensitive, unknown columns ignored,
-// separator ',' (or ';' or a tab, when the header uses it), double quotes
-// around fields that hold separators. Cut list: length (required), quantity
-// (default 1), angle1, angle2 (default 90), label, group (default 0), value
-// (default 0). Stock: length (required), quantity (default 1), cost (default
-// the length in the user's unit), group (default 0), label.
+// Columns in any order, names matched without case and spaces (aliases
+// below), separator ',' (or ';' or a tab, when the header uses it), double
+// quotes around fields that hold separators. Cut list: length (required),
+// quantity (default 1), angle1, angle2 (default 90), label, group (default
+// 0), value (default 0). Stock: length (required), quantity (blank, "*" or
+// "unlimited": as many as the job needs, see unlimited_stock.h; 1 without the
+// column), cost (default the length in the user's unit), group (default 0),
+// label.
 //
 // Job JSON (the same lists and every setting), plan JSON and plan CSV: see
 // examples/README.md for the schemas. Benchmark files: "bpp" is n, capacity,

@@ -13,6 +13,7 @@
 #include "json_document.h"
 #include "purchase.h"
 #include "settings.h"
+#include "unlimited_stock.h"
 #include "utf8.h"
 
 namespace segra::io {
@@ -66,6 +67,8 @@ class ObjectReader {
   }
 
   bool Has(const std::string& key) const { return !At(key).is_null(); }
+  // The key is there, null or not.
+  bool Given(const std::string& key) const { return object_.is_object() && object_.Find(key) != nullptr; }
   // A missing key, or a key of something that is not an object, reads as null.
   const Value& At(const std::string& key) const {
     const Value* v = object_.Find(key);
@@ -259,12 +262,16 @@ bool ReadProblemJson(std::istream& in, const std::string& name, Problem& problem
       if (!r.Has("length")) return r.Fail("length", "missing");
       if (!r.Number("length", spec.length, LengthCheck(d))) return false;
       spec.cost = fields::DefaultCost(spec.length, d);
-      return r.Number("quantity", spec.quantity, fields::Quantity) &&
+      const Value& quantity = r.At("quantity");
+      spec.unlimited =
+          r.Given("quantity") && (quantity.is_null() || (quantity.is_string() && IsUnlimitedQuantity(quantity.text)));
+      return (spec.unlimited || r.Number("quantity", spec.quantity, fields::Quantity)) &&
              r.Number("cost", spec.cost, fields::Cost) && r.String("label", spec.label) &&
              r.Number("group", spec.group, fields::Group);
     });
     if (!stock_ok) return false;
   }
+  ResolveUnlimitedStock(p);
   problem = std::move(p);
   return true;
 }
@@ -355,7 +362,7 @@ void WriteProblemJson(std::ostream& out, const Problem& problem) {
   json stock = json::array();
   for (const StockSpec& t : problem.stock)
     stock.push_back({{"length", Length(t.length, d)},
-                     {"quantity", t.quantity},
+                     {"quantity", t.unlimited ? json("unlimited") : json(t.quantity)},
                      {"cost", t.cost},
                      {"group", t.group},
                      {"label", Utf8Text(t.label)}});

@@ -199,13 +199,24 @@ int LengthDecimals(std::string_view text, bool fractions) {
     while (num % 2 == 0 && den > 1) num /= 2, den /= 2;
     return PowerOfTwoDecimals(den);
   }
-  const size_t point = s.find('.');
-  if (point == std::string_view::npos) return 0;
-  size_t end = point + 1;
-  while (end < s.size() && Digit(s[end])) ++end;
-  size_t last = end;
-  while (last > point + 1 && s[last - 1] == '0') --last;  // trailing zeros add nothing
-  return static_cast<int>(last - point - 1);
+  // Digits after the point, trailing zeros aside, less an exponent (JSON's
+  // 1.5e2 needs none).
+  const size_t e = s.find_first_of("eE");
+  const std::string_view mantissa = s.substr(0, e);
+  const size_t point = mantissa.find('.');
+  int64_t needed = 0;
+  if (point != std::string_view::npos) {
+    size_t last = point + 1;
+    while (last < mantissa.size() && Digit(mantissa[last])) ++last;
+    while (last > point + 1 && mantissa[last - 1] == '0') --last;
+    needed = static_cast<int64_t>(last - point - 1);
+  }
+  if (e != std::string_view::npos) {
+    int64_t exponent = 0;
+    std::string why;
+    if (ParseInteger(s.substr(e + 1), exponent, why)) needed -= exponent;
+  }
+  return static_cast<int>(std::clamp<int64_t>(needed, 0, 99));
 }
 
 bool ParseInteger(std::string_view text, int64_t& value, std::string& why) {

@@ -40,7 +40,8 @@ struct PieceSpec {
 // One line of a stock list: `quantity` identical bars.
 struct StockSpec {
   int32_t length = 0;    // engine units, the full bar length (trim included)
-  int32_t quantity = 1;  // >= 1
+  int32_t quantity = 1;  // >= 1; for an unlimited line as set by ResolveUnlimitedStock
+  bool unlimited = false;  // as many bars as the job needs (unlimited_stock.h)
   double cost = 0.0;     // price of one bar (readers default it to the length in user units)
   int32_t group = 0;     // stock is used group by group: lower groups first (e.g. offcuts 0, new bars 1)
   std::string label;

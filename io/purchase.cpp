@@ -35,7 +35,8 @@ PurchaseList BuildPurchaseList(const Plan& plan) {
       line.group = bar.stock_group;
       line.unit_cost = bar.cost;
       line.offcut = bar.cost == 0.0;
-      if (listed) line.supply = plan.stock[static_cast<size_t>(bar.spec)].quantity;
+      if (listed && !plan.stock[static_cast<size_t>(bar.spec)].unlimited)
+        line.supply = plan.stock[static_cast<size_t>(bar.spec)].quantity;
       list.lines.push_back(line);
     }
     PurchaseLine& line = list.lines[it->second];

@@ -96,9 +96,8 @@ class Plan:
     str(plan) is the text report.
     """
 
-    def __init__(self, native, unlimited=()):
+    def __init__(self, native):
         self._native = native
-        self._unlimited = frozenset(unlimited)
 
     @property
     def name(self):
@@ -119,8 +118,7 @@ class Plan:
     @property
     def purchase(self):
         """Bars used per stock line, as a list of PurchaseLine in stock-list order."""
-        return [PurchaseLine(**{**p, "in_stock": None if p["line"] - 1 in self._unlimited else p["in_stock"]})
-                for p in self._native.purchase]
+        return [PurchaseLine(**p) for p in self._native.purchase]
 
     @property
     def lower_bound(self):
@@ -222,15 +220,13 @@ class Job:
     solve() plans it.
     """
 
-    def __init__(self, native, unlimited=()):
+    def __init__(self, native):
         self._native = native
-        self._unlimited = tuple(unlimited)
 
     @classmethod
     def from_lists(cls, pieces, stock, *, name="", **settings):
         """A job from Python lists; the arguments are those of segra.solve."""
-        text, unlimited = _job.job_text(pieces, stock, name, settings)
-        return cls(_segra.read_job_text(text), unlimited)
+        return cls(_segra.read_job_text(_job.job_text(pieces, stock, name, settings)))
 
     @property
     def name(self):
@@ -251,7 +247,7 @@ class Job:
         native = self._native
         if overrides:
             native = _segra.read_job_text(_job.with_overrides(native.to_json(), overrides))
-        return Plan(_segra.solve(native, progress), self._unlimited)
+        return Plan(_segra.solve(native, progress))
 
     def __repr__(self):
         return f"<segra.Job {self.name!r}>"

@@ -89,15 +89,6 @@ def _entries(obj, fields, where):
     return [_entry(item, fields, f"{where}[{k}]") for k, item in enumerate(rows)]
 
 
-def _piece_count(pieces):
-    """Pieces in all, counting a quantity the reader will refuse as 1."""
-    total = 0
-    for p in pieces if isinstance(pieces, list) else ():
-        q = p.get("quantity", 1) if isinstance(p, dict) else 1
-        total += q if isinstance(q, int) and not isinstance(q, bool) and q >= 1 else 1
-    return max(total, 1)
-
-
 def settings_object(settings):
     """Keyword arguments -> the job's "settings" object."""
     out = {}
@@ -112,23 +103,18 @@ def settings_object(settings):
 
 
 def job_text(pieces, stock, name, settings):
-    """The job JSON and the indices of the stock lines given as unlimited.
-
-    A stock quantity of None means as many bars as there are pieces, which is
-    as many as any plan can use."""
+    """The job JSON. A stock quantity of None is the job's "unlimited": the
+    reader gives the line as many bars as any plan can use."""
     piece_list = _entries(pieces, PIECE_FIELDS, "pieces")
     job = {"version": 1, "name": name, "settings": settings_object(settings), "pieces": piece_list}
-    unlimited = []
     if stock is not None:
         stock_list = _entries(stock, STOCK_FIELDS, "stock")
         if isinstance(stock_list, list):
-            count = _piece_count(piece_list)
-            for k, line in enumerate(stock_list):
+            for line in stock_list:
                 if isinstance(line, dict) and "quantity" in line and line["quantity"] is None:
-                    line["quantity"] = count
-                    unlimited.append(k)
+                    line["quantity"] = "unlimited"
         job["stock"] = stock_list
-    return json.dumps(_plain(job)), unlimited
+    return json.dumps(_plain(job))
 
 
 def with_overrides(job_json, overrides):

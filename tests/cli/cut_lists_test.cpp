@@ -54,6 +54,10 @@ TEST(CutLists, ReadAsShopsWriteThemOrRefusedSayingWhy) {
        "lower bound      for the 3 pieces cut: 1 bar", 5},
       {"too little stock", "many-pieces.csv stock-one-bar.csv", 3,
        "24 pieces could not be cut:\n  24 x 1000 (too little stock)\n  4 more bars of 6000 would cut the rest", 30},
+      {"stock lengths without a quantity column: one bar each, said", "many-pieces.csv stock-lengths-only.csv", 3,
+       "stock-lengths-only.csv:1: no quantity column: one bar of each length", 30},
+      {"stock as many as needed: * or a blank quantity", "many-pieces.csv stock-unlimited.csv", 0,
+       "unplaced pieces  0", 30},
       {"the lists in the wrong order", "stock-plenty.csv angle-both-ends.csv", 2,
        "angle-both-ends.csv:1: Angle: a stock list has no such column: is this the cut list?", -1},
   };

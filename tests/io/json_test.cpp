@@ -136,6 +136,41 @@ TEST(ProblemJson, RefusesBadInputNamingLineAndField) {
   }
 }
 
+// An unlimited line gets as many bars as there are pieces no longer than the
+// bar less the trim: no plan cuts more bars of it. The JSON and CSV writers
+// keep the word, so the job reads back the same.
+TEST(UnlimitedStock, GetsTheBarsAnyPlanCanUseInJsonAndCsv) {
+  std::istringstream in(R"({"settings": {"trim": 10}, "pieces": [{"length": 1000, "quantity": 3},
+    {"length": 5995, "quantity": 2}],
+    "stock": [{"length": 6000, "quantity": "unlimited"}, {"length": 8000, "quantity": null},
+              {"length": 5000, "quantity": "*"}, {"length": 2000}, {"length": 500, "quantity": "Unlimited"}]})");
+  Problem p;
+  InputError error;
+  ASSERT_TRUE(ReadProblemJson(in, "job.json", p, error)) << error.Describe();
+  const int32_t expected[] = {3, 5, 3, 1, 1};  // 5995 fits the 6000 only without the trim
+  const bool unlimited[] = {true, true, true, false, true};
+  ASSERT_EQ(p.stock.size(), 5u);
+  for (size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(p.stock[k].quantity, expected[k]) << k;
+    EXPECT_EQ(p.stock[k].unlimited, unlimited[k]) << k;
+  }
+  std::ostringstream json_out;
+  WriteProblemJson(json_out, p);
+  std::istringstream json_back(json_out.str());
+  Problem again;
+  ASSERT_TRUE(ReadProblemJson(json_back, "written.json", again, error)) << error.Describe();
+  for (size_t k = 0; k < 5; ++k) EXPECT_EQ(again.stock[k].quantity, expected[k]) << k;
+
+  std::ostringstream csv_out;
+  WriteStockCsv(csv_out, p);
+  std::istringstream csv_back(csv_out.str() + "700,,,,blank\n");
+  std::vector<StockSpec> stock;
+  ASSERT_TRUE(ReadStockCsv(csv_back, "stock.csv", 0, stock, error)) << error.Describe();
+  ASSERT_EQ(stock.size(), 6u);
+  for (size_t k = 0; k < 5; ++k) EXPECT_EQ(stock[k].unlimited, unlimited[k]) << k;
+  EXPECT_TRUE(stock[5].unlimited);  // a blank quantity
+}
+
 TEST(ProblemJson, ReadsLabelsInWindows1252AsUtf8AndEscapesExactly) {
   struct Case {
     const char* what;

@@ -76,7 +76,7 @@ def test_plan_reads_back_the_bars_grouped_by_kind(example_plan):
     assert example_plan.proven_optimal == (example_plan.lower_bound == example_plan.stock_used)
     # The rack's free offcuts are used, not bought.
     assert [(p.line, p.bars, p.in_stock, p.offcut, p.to_buy) for p in example_plan.purchase] == \
-        [(1, 1, 1, True, 0), (2, 1, 1, True, 0), (3, 4, 6, False, 4), (4, 3, 4, False, 3)]
+        [(1, 1, 1, True, 0), (2, 1, 1, True, 0), (3, 4, 6, False, 4), (4, 3, None, False, 3)]
 
 
 class FrameLike:
@@ -175,7 +175,7 @@ def test_bad_input_raises_the_readers_message(tmp_path, pieces, stock, settings,
     assert str(raised.value) == message
     # The tool reading the same job names the same fault (at a file and line).
     try:
-        text, _ = _job.job_text(pieces, stock, "", settings)
+        text = _job.job_text(pieces, stock, "", settings)
     except ValueError:
         return  # a shape only Python has
     (tmp_path / "job.json").write_text(text)
