@@ -9,7 +9,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 PACKAGES=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
           nlohmann-json3-dev libcli11-dev libfmt-dev fonts-dejavu-core ccache
-          pybind11-dev python3-dev python3-pytest)
+          pybind11-dev python3-dev python3-pytest libcairo2-dev poppler-utils)
 DEMO_PACKAGES=(xvfb xauth)
 # libFuzzer comes with clang and its runtime library; only ./do fuzz needs them.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
@@ -69,7 +69,8 @@ case "$cmd" in
       mkdir -p "$BUILD/example"
       "$BUILD/cli/segra" solve "$ROOT/examples/window-frames.json" \
         --svg "$BUILD/example/window-frames.svg" --json "$BUILD/example/window-frames.plan.json" \
-        --csv "$BUILD/example/window-frames.cuts.csv" "$@"
+        --csv "$BUILD/example/window-frames.cuts.csv" --saw-list "$BUILD/example/window-frames.saw.txt" \
+        --pdf "$BUILD/example/window-frames.pdf" "$@"
       echo "cutting diagram: $BUILD/example/window-frames.svg"
     else
       echo "segra: the engine builds; no command-line tool exists yet, so nothing runs."

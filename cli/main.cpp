@@ -4,7 +4,8 @@
 //   segra solve cuts.csv stock.csv [options]
 //   segra solve --format bpp|csp instance.txt [options]
 //
-// Prints the plan on stdout and writes --json, --csv and --svg files. Bad
+// Prints the plan on stdout and writes --json, --csv, --svg, --saw-list,
+// --offcuts-out and --pdf files. Bad
 // input ends the run with one line on stderr naming the file, the line and
 // the field, exit status 2, and no file written. A plan that leaves pieces
 // out is written as well, after a warning on stderr, with exit status 3.
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <cmath>
 #include <cstring>
@@ -37,6 +39,9 @@
 #include "output_files.h"
 #include "plan.h"
 #include "saw_list.h"
+#ifdef SEGRA_HAVE_PDF
+#include "sheets.h"
+#endif
 #include "settings.h"
 #include "unlimited_stock.h"
 #include "unplaced.h"
@@ -58,13 +63,16 @@ struct Failure {
 // Options as typed; lengths are parsed once the number of decimals is known.
 struct Options {
   std::vector<std::string> inputs;
-  std::string cuts, stock;
+  std::string cuts;
+  std::vector<std::string> stock;  // --stock, any number: their lists are joined
   std::string format = "auto";
   std::vector<std::optional<std::string>> settings;  // by entry of SettingsTable()
   std::optional<int> decimals;                        // its "decimals" entry, read first
   std::string json_out, csv_out, svg_out;
   std::string saw_list_out;  // CSV when the name ends in .csv, text otherwise
   std::string offcuts_out;   // the kept leftovers as a stock CSV
+  std::string pdf_out;
+  std::string paper = "a4";  // a4 or letter
   std::string plan_in;  // segra check: the plan file to verify
   bool quiet = false;
   bool no_improve = false;  // --no-improve: the strategies' plan as it is
@@ -157,56 +165,88 @@ std::string Extension(const std::string& path) {
   return e;
 }
 
+// The lines [begin, end) of the joined stock list came from this file.
+struct StockFile {
+  std::string name;
+  size_t begin = 0;
+  size_t end = 0;
+};
+
 Problem LoadJob(const Options& o) {
   std::vector<std::string> inputs = o.inputs;
-  std::string cuts = o.cuts, stock = o.stock;
+  std::string cuts = o.cuts;
+  std::vector<std::string> stock = o.stock;
   std::string format = o.format;
   if (format == "auto") {
-    if (!cuts.empty() || !stock.empty() || inputs.size() == 2) format = "csv";
-    else if (inputs.size() == 1 && Extension(inputs[0]) == ".json") format = "json";
+    if (cuts.empty() && inputs.size() == 1 && Extension(inputs[0]) == ".json") format = "json";
+    else if (!cuts.empty() || !stock.empty() || inputs.size() == 2) format = "csv";
     else if (inputs.size() == 1 && Extension(inputs[0]) == ".csv") format = "csv";
     else if (inputs.empty()) Fail("no input: give a job file (.json) or a cut list and a stock list (.csv)");
     else Fail(inputs[0] + ": cannot tell its format; give --format json, csv, bpp or csp");
   }
   Problem problem;
+  std::vector<StockFile> stock_files;
   if (format == "json") {
-    if (inputs.size() != 1 || !cuts.empty() || !stock.empty()) Fail("--format json takes exactly one job file");
+    if (inputs.size() != 1 || !cuts.empty()) Fail("--format json takes exactly one job file (and any --stock)");
     std::istringstream in(ReadInput(inputs[0]));
     InputError error;
     Check(ReadProblemJson(in, Name(inputs[0]), problem, error, o.decimals.value_or(-1)), error);
+    stock_files.push_back({inputs[0], 0, problem.stock.size()});
+    // More stock (an offcut rack) in the job's unit.
+    ReadOptions read = ListOptions(o);
+    read.decimals = problem.settings.decimals;
+    for (const std::string& file : stock) {
+      std::vector<StockSpec> more;
+      ReadNotes notes;
+      InputError error;
+      std::istringstream in(ReadInput(file));
+      Check(ReadStockCsv(in, Name(file), read, more, notes, error), error);
+      Warn(notes.warnings);
+      stock_files.push_back({file, problem.stock.size(), problem.stock.size() + more.size()});
+      problem.stock.insert(problem.stock.end(), more.begin(), more.end());
+    }
   } else if (format == "csv") {
     if (cuts.empty() && !inputs.empty()) cuts = inputs[0], inputs.erase(inputs.begin());
-    if (stock.empty() && !inputs.empty()) stock = inputs[0], inputs.erase(inputs.begin());
+    if (!inputs.empty()) stock.insert(stock.begin(), inputs[0]), inputs.erase(inputs.begin());
     if (!inputs.empty()) Fail(inputs[0] + ": one input too many (a cut list and a stock list are read)");
     if (cuts.empty()) Fail("no cut list given");
     if (stock.empty() && !Given(o, "length_search"))
       Fail("no stock list given (or search the stock length with --length-search)");
     ReadOptions read = ListOptions(o);
     const std::string cuts_text = ReadInput(cuts);
-    const std::string stock_text = stock.empty() ? "" : ReadInput(stock);
-    ReadNotes cut_notes, stock_notes;
-    InputError error;
-    const auto read_cuts = [&] {
+    std::vector<std::string> stock_texts;
+    for (const std::string& file : stock) stock_texts.push_back(ReadInput(file));
+    std::vector<ReadNotes> notes;
+    // Every list in the unit of the one with the most decimals: read once to
+    // learn them, again when one list has more than another.
+    const auto read_all = [&] {
+      notes.assign(1 + stock.size(), ReadNotes{});
+      InputError error;
       std::istringstream in(cuts_text);
-      Check(ReadCutListCsv(in, Name(cuts), read, problem.pieces, cut_notes, error), error);
-    };
-    read_cuts();
-    if (!stock.empty()) {
-      read.min_decimals = std::max(read.min_decimals, cut_notes.decimals);
-      std::istringstream in(stock_text);
-      Check(ReadStockCsv(in, Name(stock), read, problem.stock, stock_notes, error), error);
-      // The stock's lengths may use more decimals than the cut list's.
-      if (stock_notes.decimals > cut_notes.decimals) {
-        read.decimals = stock_notes.decimals;
-        read_cuts();
+      Check(ReadCutListCsv(in, Name(cuts), read, problem.pieces, notes[0], error), error);
+      problem.stock.clear();
+      stock_files.clear();
+      for (size_t k = 0; k < stock.size(); ++k) {
+        read.min_decimals = std::max(read.min_decimals, notes[k].decimals);
+        std::vector<StockSpec> more;
+        std::istringstream in(stock_texts[k]);
+        Check(ReadStockCsv(in, Name(stock[k]), read, more, notes[k + 1], error), error);
+        stock_files.push_back({stock[k], problem.stock.size(), problem.stock.size() + more.size()});
+        problem.stock.insert(problem.stock.end(), more.begin(), more.end());
       }
+    };
+    read_all();
+    int decimals = 0;
+    for (const ReadNotes& n : notes) decimals = std::max(decimals, n.decimals);
+    if (std::any_of(notes.begin(), notes.end(), [&](const ReadNotes& n) { return n.decimals != decimals; })) {
+      read.decimals = decimals;
+      read_all();
     }
-    problem.settings.decimals = std::max(cut_notes.decimals, stock_notes.decimals);
-    Warn(cut_notes.warnings);
-    Warn(stock_notes.warnings);
+    problem.settings.decimals = decimals;
+    for (const ReadNotes& n : notes) Warn(n.warnings);
     problem.name = fs::path(cuts).stem().string();
     problem.pieces_file = cuts;
-    problem.stock_file = stock;
+    problem.stock_file = stock.empty() ? "" : stock.front();
     problem.settings_file = "command line";
   } else if (format == "bpp" || format == "csp") {
     if (inputs.size() != 1 || !cuts.empty() || !stock.empty()) Fail("--format " + format + " takes exactly one file");
@@ -223,6 +263,18 @@ Problem LoadJob(const Options& o) {
   ApplyOptions(o, problem.settings);
   ResolveUnlimitedStock(problem);  // the pieces and the trim are final now
   InputError error;
+  // A fault of a stock line is named in its own file; the totals over all.
+  if (stock_files.size() > 1) {
+    for (const StockFile& f : stock_files) {
+      Problem part = problem;
+      part.stock.assign(problem.stock.begin() + static_cast<std::ptrdiff_t>(f.begin),
+                        problem.stock.begin() + static_cast<std::ptrdiff_t>(f.end));
+      part.stock_file = f.name;
+      if (!part.stock.empty()) Check(ValidateProblem(part, error), error);
+    }
+    problem.stock_file.clear();
+    for (const StockFile& f : stock_files) problem.stock_file += (problem.stock_file.empty() ? "" : " + ") + f.name;
+  }
   Check(ValidateProblem(problem, error), error);
   return problem;
 }
@@ -231,13 +283,14 @@ Problem LoadJob(const Options& o) {
 void CheckPaths(const Options& o) {
   std::vector<std::string> inputs = o.inputs;
   if (!o.cuts.empty()) inputs.push_back(o.cuts);
-  if (!o.stock.empty()) inputs.push_back(o.stock);
+  inputs.insert(inputs.end(), o.stock.begin(), o.stock.end());
   std::vector<std::pair<std::string, std::string>> outputs;
   if (!o.json_out.empty()) outputs.emplace_back("--json", o.json_out);
   if (!o.csv_out.empty()) outputs.emplace_back("--csv", o.csv_out);
   if (!o.svg_out.empty()) outputs.emplace_back("--svg", o.svg_out);
   if (!o.saw_list_out.empty()) outputs.emplace_back("--saw-list", o.saw_list_out);
   if (!o.offcuts_out.empty()) outputs.emplace_back("--offcuts-out", o.offcuts_out);
+  if (!o.pdf_out.empty()) outputs.emplace_back("--pdf", o.pdf_out);
   auto same = [](const std::string& a, const std::string& b) {
     if (a == "-" || b == "-") return a == b;  // standard output
     std::error_code ec;
@@ -254,6 +307,31 @@ void CheckPaths(const Options& o) {
     std::error_code ec;
     if (fs::is_directory(outputs[k].second, ec)) Fail(outputs[k].first + ": " + outputs[k].second + " is a directory");
   }
+}
+
+// A diagram taller than a page goes to plan.svg, plan-2.svg, plan-3.svg, ...
+std::string SvgPagePath(const std::string& path, size_t page) {
+  if (page == 1) return path;
+  const fs::path p(path);
+  return (p.parent_path() / (p.stem().string() + "-" + std::to_string(page) + p.extension().string())).string();
+}
+
+std::string PlanPdf(const Plan& plan, const std::string& paper) {
+#ifdef SEGRA_HAVE_PDF
+  segra::pdf::SheetOptions sheet;
+  sheet.paper = paper == "letter" ? segra::pdf::Paper::kLetter : segra::pdf::Paper::kA4;
+  const std::time_t now = std::time(nullptr);
+  std::tm day{};
+  char date[16] = "";
+  if (gmtime_r(&now, &day)) std::strftime(date, sizeof date, "%Y-%m-%d", &day);
+  sheet.date = date;
+  std::string pdf, why;
+  if (!segra::pdf::WritePlanPdf(plan, sheet, pdf, why)) Fail("--pdf: " + why);
+  return pdf;
+#else
+  (void)plan, (void)paper;
+  return "";
+#endif
 }
 
 // The progress line on stderr: redrawn from the latest event by a thread of
@@ -309,6 +387,9 @@ class ProgressLine {
 
 int Solve(const Options& o) {
   CheckPaths(o);
+#ifndef SEGRA_HAVE_PDF
+  if (!o.pdf_out.empty()) Fail("--pdf: this build has no PDF writer (cairo was missing when it was built)");
+#endif
   const Problem problem = LoadJob(o);
   ProgressLine progress(!o.quiet && ::isatty(STDERR_FILENO), problem.settings.decimals);
   ProgressCallback callback;
@@ -331,11 +412,15 @@ int Solve(const Options& o) {
     WritePlanCsv(s, plan);
     files.push_back({o.csv_out, s.str()});
   }
-  if (!o.svg_out.empty()) {
+  if (o.svg_out == "-") {
     std::ostringstream s;
     WritePlanSvg(s, plan);
     files.push_back({o.svg_out, s.str()});
+  } else if (!o.svg_out.empty()) {
+    const std::vector<std::string> pages = PlanSvgPages(plan);
+    for (size_t k = 0; k < pages.size(); ++k) files.push_back({SvgPagePath(o.svg_out, k + 1), pages[k]});
   }
+  if (!o.pdf_out.empty()) files.push_back({o.pdf_out, PlanPdf(plan, o.paper)});
   if (!o.saw_list_out.empty())
     files.push_back({o.saw_list_out, Extension(o.saw_list_out) == ".csv" ? SawListCsv(plan) : SawListText(plan)});
   if (!o.offcuts_out.empty()) files.push_back({o.offcuts_out, OffcutsCsv(plan)});
@@ -373,7 +458,8 @@ int CheckPlanFile(const Options& o) {
 void AddJobOptions(CLI::App* command, Options& o) {
   command->add_option("inputs", o.inputs, "job.json, or cuts.csv stock.csv, or one bpp/csp file");
   command->add_option("--cuts", o.cuts, "cut-list CSV");
-  command->add_option("--stock", o.stock, "stock CSV");
+  command->add_option("--stock", o.stock, "stock CSV; may be given several times (new stock, the offcut rack)")
+      ->allow_extra_args(false);
   command->add_option("--format", o.format, "auto, json, csv, bpp or csp");
   command->add_flag("--strict", o.strict, "a CSV column the reader does not know is an error, not a warning");
   o.settings.assign(SettingsTable().size(), std::nullopt);
@@ -408,6 +494,10 @@ int main(int argc, char** argv) {
                     "write the saw list: bar by bar, positions and saw settings (CSV for a .csv name, else text)");
   solve->add_option("--offcuts-out", o.offcuts_out,
                     "write the offcuts kept (--min-remnant) as a stock CSV for the next job");
+  solve->add_option("--pdf", o.pdf_out,
+                    "write printable sheets: header, diagram, purchase list, saw list, offcuts (PDF)");
+  solve->add_option("--paper", o.paper, "paper of the --pdf sheets: a4 or letter (default a4)")
+      ->check(CLI::IsMember({"a4", "letter"}));
   solve->add_flag("-q,--quiet", o.quiet, "no progress line");
   solve->add_flag("--no-improve", o.no_improve, "no improvement search: the strategies' plan (--improve off)");
   CLI::App* check = app.add_subcommand("check", "Verify a plan file (from solve --json) against its job");

@@ -2,12 +2,17 @@
 // The cutting diagram as renderer-neutral shapes: bars as strips to scale,
 // pieces as polygons (trapezoids where the ends are mitred, from their
 // effective angles), kerfs, trim and leftovers as their own kinds of shape,
-// texts for labels, captions, a header and the unplaced pieces.
+// texts for labels, captions, a header, a legend and the unplaced pieces.
 //
-// The SVG writer renders it and the demo paints it with QPainter; both take
-// the colours from ShapeFill/ShapeStroke so that the two drawings match.
-// Coordinates are in pixels, x to the right, y downwards (SVG and QPainter
-// alike); draw every polygon closed, then every text.
+// The SVG and PDF writers render it and the demo paints it with QPainter; all
+// take the colours from ShapeFill/ShapeStroke so that the drawings match.
+// Coordinates are in pixels (points for the PDF), x to the right, y downwards;
+// draw every polygon closed, then every text.
+//
+// Each label has a colour of its own within a page (see LegendColor), listed
+// in the page's legend; while a plan has at most twelve labels, each keeps its
+// colour on every page. A label too long for its piece is written below the
+// strip, in as many rows as keep the labels apart; so is the leftover's length.
 
 #include <cstdint>
 #include <string>
@@ -29,14 +34,15 @@ enum class ShapeKind {
   kKerf,    // material lost between pieces: the saw cut and any mitre offcut or allowance
   kOffcut,  // leftover long enough to keep
   kScrap,   // leftover to throw away
+  kSwatch,  // a legend entry's colour sample
 };
 
 struct Shape {
   ShapeKind kind = ShapeKind::kBar;
   std::vector<Point> polygon;  // closed; at least three points
-  int bar = -1;                // plan bar number (the first of an identical group)
+  int bar = -1;                // plan bar number (the first of an identical group); -1 for a swatch
   int piece = -1;              // position on the bar for kPiece, else -1
-  int color = 0;               // kPiece: index of the piece's cut-list line, for its colour
+  int color = 0;               // kPiece, kSwatch: the label's entry in the page's legend
   std::string tooltip;         // one line describing the shape (SVG <title>, demo hover)
 };
 
@@ -50,13 +56,21 @@ struct Text {
   bool bold = false;
 };
 
+struct LegendEntry {
+  std::string label;  // the pieces' label, or "line N" for pieces without one
+  int color = 0;      // index for LegendColor
+};
+
 struct Diagram {
   double width = 0.0;   // pixel size of the whole drawing
   double height = 0.0;
   std::string header;   // also the first text
   std::vector<Shape> shapes;  // in painting order
   std::vector<Text> texts;
-  std::vector<std::string> unplaced;  // one line per unplaced piece (also as texts)
+  std::vector<std::string> unplaced;  // one line per cut-list line left out, with its count (also as texts)
+  std::vector<LegendEntry> legend;    // the labels on this page, in order of first appearance
+  int page = 1;                       // this page, from 1, of `pages`
+  int pages = 1;
 };
 
 struct DiagramOptions {
@@ -65,12 +79,25 @@ struct DiagramOptions {
   double bar_gap = 34.0;       // room for the caption above each bar
   double margin = 16.0;
   bool group_identical = true; // draw identical bars once, captioned "x N"
+  // LayoutDiagramPages: the greatest height of a page; 0 = one page. A bar
+  // with its labels taller than a page still gets a page of its own.
+  double page_height = 0.0;
+  std::string note;            // one more header line on the first page (a printed sheet's date)
 };
 
-// Lays the plan out; the longest bar spans the usable width. The mitre slope
-// uses the plan's profile height on the bar's length scale when it is set,
-// otherwise the strip height.
+// Lays the plan out on one page; the longest bar spans the usable width. The
+// mitre slope uses the plan's profile height on the bar's length scale when
+// it is set, otherwise the strip height.
 Diagram LayoutDiagram(const Plan& plan, const DiagramOptions& options = {});
+
+// The same split into pages of at most options.page_height, whole bars to a
+// page, every page with the title, its page number and its own legend, the
+// unplaced pieces on the last. One scale for every page.
+std::vector<Diagram> LayoutDiagramPages(const Plan& plan, const DiagramOptions& options);
+
+// Colour number `index` of a legend as 0xRRGGBB: twelve chosen to tell apart,
+// then hues spread by the golden angle, so no two entries of a legend share one.
+uint32_t LegendColor(int index);
 
 // Colours as 0xRRGGBB.
 uint32_t ShapeFill(const Shape& shape);

@@ -114,6 +114,10 @@ void WritePlanCsv(std::ostream& out, const Plan& plan);
 
 // The cutting diagram (LayoutDiagram) as a standalone SVG document.
 void WritePlanSvg(std::ostream& out, const Plan& plan);
+// The diagram split into pages no taller than `page_height` pixels, each an
+// SVG document of its own with its legend.
+inline constexpr double kSvgPageHeight = 1500.0;
+std::vector<std::string> PlanSvgPages(const Plan& plan, double page_height = kSvgPageHeight);
 // A diagram laid out with other options (the demo's one strip per bar) as SVG.
 void WriteDiagramSvg(std::ostream& out, const Diagram& diagram);
 

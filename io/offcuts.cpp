@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "formats.h"
+#include "text_table.h"
+#include "utf8.h"
 
 namespace segra::io {
 
@@ -31,6 +33,15 @@ std::string OffcutsCsv(const Plan& plan) {
   std::ostringstream out;
   WriteStockCsv(out, rack);
   return out.str();
+}
+
+std::string OffcutListText(const Plan& plan) {
+  const std::vector<StockSpec> rack = OffcutStock(plan);
+  std::string out = "Offcuts to keep (" + std::to_string(rack.size()) + ")\n";
+  if (rack.empty()) return out + "  none reach the minimum length kept\n";
+  TextTable table({{"label", false}, {"length", true}});
+  for (const StockSpec& s : rack) table.Add({AsUtf8(s.label), FormatLength(s.length, plan.decimals)});
+  return out + table.Render();
 }
 
 }  // namespace segra::io

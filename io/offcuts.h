@@ -20,4 +20,7 @@ std::vector<StockSpec> OffcutStock(const Plan& plan);
 // plan's unit; only the header when the plan keeps no offcut.
 std::string OffcutsCsv(const Plan& plan);
 
+// The same offcuts as a table for people: label, length, and the bar's stock.
+std::string OffcutListText(const Plan& plan);
+
 }  // namespace segra::io

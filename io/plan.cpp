@@ -329,6 +329,62 @@ Plan ReadPlan(TSegra& engine, const Problem& problem) {
 
 namespace {
 
+// Every piece takes at least its own length of some bar (saw cuts and joint
+// allowances only add), unless nested mitres can share material: then there
+// is no such bound (-1). So the bars cut must offer at least the pieces' total
+// length, each bar less its trim. Buying that capacity at the least cost, bars
+// taken fractionally by cost per unit of length, is a lower bound on the cost.
+// Priced bars must hold what the free bars cannot: the length beyond the free
+// bars' capacity, and every piece longer than the longest free bar. At least
+// ceil(that / longest priced capacity) priced bars are cut, each costing at
+// least the cheapest: a second bound, which is what remains useful when free
+// offcuts come first.
+double CapacityCostBound(const Problem& problem) {
+  const Settings& s = problem.settings;
+  if (s.length_search_min > 0) return -1;
+  double demand = 0;
+  for (const PieceSpec& p : problem.pieces) {
+    if (s.profile_height > 0 && (p.angle1 != 90.0 || p.angle2 != 90.0)) return -1;
+    demand += double(p.length) * p.quantity;
+  }
+  double longest_free = 0;
+  for (const StockSpec& t : problem.stock)
+    if (t.cost == 0) longest_free = std::max(longest_free, double(t.length) - s.trim);
+  double too_long_for_free = 0;
+  for (const PieceSpec& p : problem.pieces)
+    if (p.length > longest_free) too_long_for_free += double(p.length) * p.quantity;
+  struct Kind {
+    double unit, capacity, count, cost;
+  };
+  std::vector<Kind> kinds;
+  double free_capacity = 0, longest_priced = 0, cheapest_priced = std::numeric_limits<double>::infinity();
+  for (const StockSpec& t : problem.stock) {
+    const double capacity = double(t.length) - s.trim;
+    if (capacity <= 0) continue;
+    kinds.push_back({t.cost / capacity, capacity, double(t.quantity), t.cost});
+    if (t.cost == 0) {
+      free_capacity += capacity * t.quantity;
+    } else {
+      longest_priced = std::max(longest_priced, capacity);
+      cheapest_priced = std::min(cheapest_priced, t.cost);
+    }
+  }
+  std::stable_sort(kinds.begin(), kinds.end(), [](const Kind& a, const Kind& b) { return a.unit < b.unit; });
+  double fractional = 0, rest = demand;
+  for (const Kind& k : kinds) {
+    const double take = std::min(rest, k.capacity * k.count);
+    fractional += take * k.unit;
+    rest -= take;
+    if (rest <= 0) break;
+  }
+  if (rest > 0) return -1;  // too little stock: no plan cuts every piece
+  const double priced_demand = std::max(demand - free_capacity, too_long_for_free);
+  double whole = 0;
+  if (priced_demand > 0 && longest_priced > 0)
+    whole = std::ceil(priced_demand / longest_priced - 1e-9) * cheapest_priced;
+  return std::max(fractional, whole);
+}
+
 // The bound of the engine's input, for a plan that places `pieces_placed`
 // pieces; `known` is what that plan uses, when it cuts every piece.
 PlanBound InputBound(const TSegra& engine, const Problem& problem, const KnownPlan& known,
@@ -346,6 +402,10 @@ PlanBound InputBound(const TSegra& engine, const Problem& problem, const KnownPl
   } else if (bound.kind == LowerBoundKind::kStockCost) {
     b.kind = BoundKind::kStockCost;
     b.value = bound.value;
+    if (const double capacity = CapacityCostBound(problem); capacity > b.value) {
+      b.value = capacity;
+      b.source = "capacity";
+    }
   } else if (bound.kind == LowerBoundKind::kStockLength) {
     // The engine's bars are the stock less the trim. A plan needs at least
     // value / longest of them, each losing the trim on top.
@@ -382,6 +442,13 @@ void UpdateGap(Plan& plan) {
     case BoundKind::kBars: b.used = static_cast<double>(plan.bars.size()); break;
     case BoundKind::kStockLength: b.used = static_cast<double>(plan.stock_used); break;
     case BoundKind::kStockCost: b.used = plan.total_cost; break;
+  }
+  // A cost bound of nothing (free offcuts could in principle cut every piece)
+  // says nothing about a plan that buys: no bound rather than "100 %".
+  if (b.kind == BoundKind::kStockCost && b.value <= 0.0 && b.used > 0.0) {
+    b = PlanBound{};
+    b.source = "free stock could hold every piece";
+    return;
   }
   b.gap = std::max(b.used - b.value, 0.0);
   // Costs carry rounding; a gap of a hair is none.

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstdio>
 #include <ostream>
+#include <sstream>
 
 #include "diagram.h"
 #include "formats.h"
@@ -55,6 +56,18 @@ std::string Color(uint32_t rgb) {
 
 void WritePlanSvg(std::ostream& out, const Plan& plan) { WriteDiagramSvg(out, LayoutDiagram(plan)); }
 
+std::vector<std::string> PlanSvgPages(const Plan& plan, double page_height) {
+  DiagramOptions options;
+  options.page_height = page_height;
+  std::vector<std::string> out;
+  for (const Diagram& page : LayoutDiagramPages(plan, options)) {
+    std::ostringstream text;
+    WriteDiagramSvg(text, page);
+    out.push_back(text.str());
+  }
+  return out;
+}
+
 void WriteDiagramSvg(std::ostream& out, const Diagram& d) {
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Num(d.width) << "\" height=\""
@@ -67,6 +80,7 @@ void WriteDiagramSvg(std::ostream& out, const Diagram& d) {
                                    : s.kind == ShapeKind::kPiece  ? "piece"
                                    : s.kind == ShapeKind::kKerf   ? "kerf"
                                    : s.kind == ShapeKind::kOffcut ? "offcut"
+                                   : s.kind == ShapeKind::kSwatch ? "swatch"
                                                                   : "scrap")
         << "\" points=\"";
     for (size_t k = 0; k < s.polygon.size(); ++k)

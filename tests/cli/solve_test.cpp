@@ -388,4 +388,81 @@ TEST_F(SegraTool, EverySettingHasOneNameRangeAndDefaultEverywhere) {
   }
 }
 
+// ------------------------------------------------------------------ shop outputs
+
+std::string Example(const std::string& name) { return std::string(SEGRA_TESTS_DIR) + "/../examples/" + name; }
+
+TEST_F(SegraTool, SawListIsCsvForACsvNameAndTextOtherwise) {
+  ASSERT_EQ(Segra("solve cuts.csv stock.csv --saw-list saw.csv").status, 0);
+  ASSERT_EQ(Segra("solve cuts.csv stock.csv --saw-list saw.txt").status, 0);
+  EXPECT_EQ(Read("saw.csv").rfind("bar,count,bars,stock_length,", 0), 0u) << Read("saw.csv");
+  EXPECT_EQ(Read("saw.txt").rfind("Saw list for cuts\n", 0), 0u) << Read("saw.txt");
+}
+
+// Job 1 keeps its leftovers; job 2 reads them beside new stock and cuts them first.
+TEST_F(SegraTool, TheNextJobCutsTheOffcutsOfTheLastFirst) {
+  Write("cuts1.csv", "length,quantity\n7,2\n");
+  Write("new.csv", "length,quantity,cost,group\n10,3,5,1\n");
+  ASSERT_EQ(Segra("solve cuts1.csv new.csv --min-remnant 3 --offcuts-out rack.csv").status, 0);
+  EXPECT_EQ(Read("rack.csv"),
+            "length,quantity,cost,group,label\n"
+            "3,1,0,0,\"offcut 1 of cuts1, bar 1\"\n"
+            "3,1,0,0,\"offcut 2 of cuts1, bar 2\"\n");
+  Write("cuts2.csv", "length,quantity\n3,2\n5,1\n");
+  const Outcome r = Segra("solve cuts2.csv --stock new.csv --stock rack.csv --json plan2.json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto plan = nlohmann::json::parse(Read("plan2.json"));
+  ASSERT_EQ(plan["bars"].size(), 3u);
+  for (int b = 0; b < 2; ++b)
+    EXPECT_EQ(plan["bars"][b]["stock"]["label"].get<std::string>().rfind("offcut ", 0), 0u) << plan["bars"][b];
+  EXPECT_EQ(plan["bars"][2]["stock"]["label"], "");
+  EXPECT_EQ(plan["purchase"]["totals"]["bars_to_buy"], 1);
+  // The joined lists are checked as they were given.
+  EXPECT_EQ(Segra("check cuts2.csv --stock new.csv --stock rack.csv --plan plan2.json").status, 0);
+  // A fault in the second stock file is named in that file.
+  Write("bad.csv", "length,quantity\n10,1\n0,1\n");
+  const Outcome bad = Segra("solve cuts2.csv --stock new.csv --stock bad.csv");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("bad.csv:3: length"), std::string::npos) << bad.err;
+}
+
+TEST_F(SegraTool, SplitsATallDiagramIntoNumberedSvgPages) {
+  std::string cuts = "length,quantity\n";
+  for (int k = 51; k <= 90; ++k) cuts += std::to_string(k) + ",1\n";  // no two share a bar of 100
+  Write("many.csv", cuts);
+  Write("hundreds.csv", "length,quantity\n100,40\n");
+  const Outcome r = Segra("solve many.csv hundreds.csv --svg plan.svg");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("wrote plan-2.svg"), std::string::npos) << r.out;
+  EXPECT_NE(Read("plan.svg").find("(page 1 of "), std::string::npos);
+  EXPECT_NE(Read("plan-2.svg").find("(page 2 of "), std::string::npos);
+  EXPECT_EQ(Read("plan-2.svg").rfind("</svg>\n"), Read("plan-2.svg").size() - 7);
+}
+
+// The example's sheets read back with poppler's tools: pages, totals, labels.
+TEST_F(SegraTool, PrintsTheExampleAsPdfSheets) {
+  if (std::system("pdftotext -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is missing (./do installs it)";
+  const Outcome r = Segra("solve '" + Example("window-frames.json") + "' --pdf plan.pdf --paper letter");
+  if (r.err.find("no PDF writer") != std::string::npos) GTEST_SKIP() << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && pdfinfo plan.pdf >info.txt && pdftotext -layout plan.pdf "
+                         "text.txt").c_str()),
+            0);
+  const std::string info = Read("info.txt");
+  // Two pages of diagram, the purchase and saw lists on two more.
+  EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
+  const std::string text = Read("text.txt");
+  EXPECT_NE(text.find("(page 1 of 2)"), std::string::npos);
+  EXPECT_NE(text.find("to buy      7 bars, stock 43500, cost 43500"), std::string::npos) << text;
+  EXPECT_NE(text.find("Offcuts to keep (0)"), std::string::npos);
+  for (const char* label : {"W1 living, top/bottom", "W1 living, side", "W1 living, mullion", "W2 kitchen, frame",
+                            "W2 kitchen, mullion", "W3 bath, top/bottom", "W3 bath, side", "W4 bedroom, top/bottom",
+                            "W4 bedroom, side", "W4 bedroom, mullion", "offcut rack A", "new 6.5 m"})
+    EXPECT_NE(text.find(label), std::string::npos) << label;
+  // Refused before solving: a paper the sheets do not know.
+  EXPECT_EQ(Segra("solve cuts.csv stock.csv --pdf x.pdf --paper a3").status, 2);
+  EXPECT_FALSE(Exists("x.pdf"));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <sstream>
 
 #include "diagram.h"
@@ -101,6 +102,72 @@ TEST(Diagram, DrawsIdenticalBarsOnceAndListsUnplacedPieces) {
   DiagramOptions each;
   each.group_identical = false;
   EXPECT_EQ(Kind(LayoutDiagram(plan, each), ShapeKind::kBar).size(), 3u);
+}
+
+// Twenty bars of twenty labels: more labels than chosen colours, so each page
+// numbers its own.
+Plan ManyLabelsPlan() {
+  Problem p;
+  for (int k = 0; k < 20; ++k) p.pieces.push_back(Piece(400 + k, 2, 90, 90, "label " + std::to_string(k)));
+  p.stock = {Bar(1000, 20)};
+  std::vector<HandPlan::Bar> bars;
+  for (int k = 0; k < 20; ++k) bars.push_back({k, {Place(2 * k), Place(2 * k + 1)}, 1000.0 - 2 * (400 + k)});
+  return ReadHandPlan(p, bars);
+}
+
+TEST(Diagram, SplitsIntoPagesWithWholeBarsAndALegendOfTheirOwn) {
+  const Plan plan = ManyLabelsPlan();
+  DiagramOptions o;
+  o.page_height = 500;
+  const std::vector<Diagram> pages = LayoutDiagramPages(plan, o);
+  ASSERT_GT(pages.size(), 2u);
+  std::vector<int> bars;
+  for (const Diagram& d : pages) {
+    EXPECT_LE(d.height, o.page_height);
+    EXPECT_EQ(d.pages, static_cast<int>(pages.size()));
+    EXPECT_NE(d.header.find("(page " + std::to_string(d.page) + " of "), std::string::npos) << d.header;
+    std::set<uint32_t> colors;
+    std::set<std::string> legend;
+    for (const LegendEntry& e : d.legend) {
+      EXPECT_TRUE(colors.insert(LegendColor(e.color)).second) << e.label;
+      legend.insert(e.label);
+    }
+    for (const Shape* s : Kind(d, ShapeKind::kBar)) bars.push_back(s->bar);
+    for (const Shape* s : Kind(d, ShapeKind::kPiece)) {
+      const PlacedPiece& piece = plan.bars[static_cast<size_t>(s->bar)].pieces[static_cast<size_t>(s->piece)];
+      EXPECT_EQ(legend.count(piece.label), 1u) << piece.label;
+      EXPECT_EQ(d.legend[static_cast<size_t>(s->color)].label, piece.label);
+    }
+    EXPECT_EQ(Kind(d, ShapeKind::kSwatch).size(), d.legend.size());
+  }
+  std::vector<int> all(20);
+  for (int k = 0; k < 20; ++k) all[static_cast<size_t>(k)] = k;
+  EXPECT_EQ(bars, all);  // every bar once, in cutting order
+  // Without a page height it is one page with all twenty colours apart.
+  const Diagram one = LayoutDiagram(plan);
+  ASSERT_EQ(one.legend.size(), 20u);
+  std::set<uint32_t> colors;
+  for (const LegendEntry& e : one.legend) colors.insert(LegendColor(e.color));
+  EXPECT_EQ(colors.size(), 20u);
+}
+
+TEST(Diagram, WritesWhatDoesNotFitAPieceBelowItsStrip) {
+  Problem p;
+  p.pieces = {Piece(40, 1, 90, 90, "a label far too long"), Piece(9000, 1, 90, 90, "long")};
+  p.stock = {Bar(10000, 1)};
+  const Plan plan = ReadHandPlan(p, {{0, {Place(1), Place(0)}, 960.0}});
+  const Diagram d = LayoutDiagram(plan);
+  const Shape& bar = *Kind(d, ShapeKind::kBar).front();
+  const double bottom = bar.polygon[0].y;
+  const auto find = [&](const std::string& text) {
+    return std::find_if(d.texts.begin(), d.texts.end(), [&](const Text& t) { return t.text == text; });
+  };
+  ASSERT_NE(find("a label far too long 40"), d.texts.end());
+  EXPECT_GT(find("a label far too long 40")->at.y, bottom);  // below the strip
+  ASSERT_NE(find("long 9000"), d.texts.end());
+  EXPECT_LT(find("long 9000")->at.y, bottom);  // inside its piece
+  ASSERT_NE(find("960"), d.texts.end());      // the leftover's length, on it or below it
+  EXPECT_GT(d.height, bottom + 13);
 }
 
 TEST(Diagram, SvgEscapesLabelsAndDrawsEveryShape) {
