@@ -5,9 +5,9 @@
 //   segra solve --format bpp|csp instance.txt [options]
 //
 // Prints the plan on stdout and writes --json, --csv, --svg, --saw-list,
-// --offcuts-out and --pdf files. Bad
-// input ends the run with one line on stderr naming the file, the line and
-// the field, exit status 2, and no file written. A plan that leaves pieces
+// --offcuts-out and --pdf files. Bad input ends the run with one line on
+// stderr naming the file, the line and the field, exit status 2, and no file
+// written. A plan that leaves pieces
 // out is written as well, after a warning on stderr, with exit status 3.
 
 #include <sys/ioctl.h>
