@@ -95,8 +95,14 @@ TEST(LowerBoundOutput, SolvedPlansShowTheBoundAndTheGapInEveryOutput) {
            }),
        "stock 15.0, at least 11.5 needed: at most 3.5 (23.3 %) from the best possible", "stock_length", 11.5, 3.5,
        100.0 * 35 / 150},
+      // The LP says 3.75; 120 of pieces need two bars of 100 whatever the LP says.
       {"least cost", job({Piece(40, 3)}, {Bar(100, 2, 2.5)}, [](Settings& s) { s.objective = kLeastCost; }),
-       "cost 5, at least 3.75 needed: at most 1.25 (25.0 %) from the best possible", "cost", 3.75, 1.25, 25},
+       "cost 5, at least 5 needed: the best possible", "cost", 5, 0, 0},
+      // Beside cheap bars the LP's 3 stays above the length's 2.4 (200 on the cheap
+      // bars, 10 on a dear one): the plan's 6 is at most 3 from the best.
+      {"least cost beside cheap stock",
+       job({Piece(70, 3)}, {Bar(100, 2, 1), Bar(100, 2, 4)}, [](Settings& s) { s.objective = kLeastCost; }),
+       "cost 6, at least 3 needed: at most 3 (50.0 %) from the best possible", "cost", 3, 3, 50},
       {"most value has no stock bound",
        job({Piece(7, 5, 90, 90, "", 0, 1)}, {Bar(10, 6, 10)}, [](Settings& s) { s.objective = kMostValue; }), "",
        "", 0, 0, 0},
