@@ -13,6 +13,9 @@ PACKAGES=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
 DEMO_PACKAGES=(xvfb xauth)
 # libFuzzer comes with clang and its runtime library; only ./do fuzz needs them.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The browser page: Emscripten builds it, headless Chromium driven by Selenium tests it.
+WEB_PACKAGES=(emscripten)
+WEB_TEST_PACKAGES=(emscripten chromium chromium-driver python3-selenium)
 
 install_packages() {
   local missing=()
@@ -49,17 +52,19 @@ cmd=${1:-help}
 shift || true
 case "$cmd" in
   deps)
-    install_packages "${PACKAGES[@]}" ;;
+    install_packages "${PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}" ;;
   build)
     install_packages "${PACKAGES[@]}"
     build "$BUILD" ;;
   test)
-    install_packages "${PACKAGES[@]}"
+    install_packages "${PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
     build "$BUILD"
     run_tests "$BUILD"
     # A second build under the sanitizers catches memory and UB faults the
-    # optimised build hides; benchmarks and the demo are left out to save time.
-    build "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=Debug -DSEGRA_SANITIZE=ON -DSEGRA_BENCH=OFF -DSEGRA_SHARED_TESTS=OFF
+    # optimised build hides; benchmarks and the demo are left out to save time,
+    # and the browser page, whose WebAssembly build is the same in both.
+    build "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=Debug -DSEGRA_SANITIZE=ON -DSEGRA_BENCH=OFF -DSEGRA_SHARED_TESTS=OFF \
+      -DSEGRA_WEB=OFF
     (export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
      run_tests "$ASAN_BUILD") ;;
   run)
@@ -74,6 +79,17 @@ case "$cmd" in
       echo "cutting diagram: $BUILD/example/window-frames.svg"
     else
       echo "segra: the engine builds; no command-line tool exists yet, so nothing runs."
+    fi ;;
+  web)
+    # ./do web [--serve]: the page, one self-contained file (build/web/segra.html).
+    install_packages "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+    configure "$BUILD" -DSEGRA_WEB=ON
+    cmake --build "$BUILD" --target web
+    page="$BUILD/web/segra.html"
+    echo "the page: $page (open it in a browser; it needs no server)"
+    if [ "${1:-}" = "--serve" ]; then
+      echo "serving it on http://127.0.0.1:8000/segra.html (Ctrl-C ends)"
+      exec python3 -m http.server 8000 --bind 127.0.0.1 --directory "$BUILD/web"
     fi ;;
   python)
     # The module and its wheel under build/python; nothing is installed system-wide.
@@ -146,5 +162,5 @@ case "$cmd" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:hard_rss_limit_mb=6144 \
       UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$STRESS_BUILD/bench/stress" --count "$count" "$@" ;;
   *)
-    echo "usage: ./do {test|run|python|demo|bench|fuzz [seconds]|stress [count]|build|deps}" ; exit 2 ;;
+    echo "usage: ./do {test|run|web [--serve]|python|demo|bench|fuzz [seconds]|stress [count]|build|deps}" ; exit 2 ;;
 esac
