@@ -212,7 +212,7 @@ void OnFinish(void* data) {
   c.run->bars = static_cast<int>(plan.bars.size());
   for (const segra::ReadBackPlacement& p : plan.placements) c.run->unplaced += p.bar < 0;
   c.run->violations = segra::CheckReadBack(*c.engine, plan);
-  for (std::string& v : segra::CheckSolution(*c.engine, c.engine->solution)) c.run->violations.push_back(v);
+  for (std::string& v : segra::CheckSolution(*c.engine, c.engine->Solution())) c.run->violations.push_back(v);
 }
 
 Run SolveAt(const segra::io::Problem& problem, const Options::Mode& mode, double time_limit) {

@@ -319,7 +319,7 @@ void OnFinish(void* data) {
   o.finished = true;
   o.plan = segra::ReadPlanBack(e);
   o.faults = segra::CheckReadBack(e, o.plan);
-  for (std::string& f : segra::CheckSolution(e, e.solution)) o.faults.push_back(std::move(f));
+  for (std::string& f : segra::CheckSolution(e, e.Solution())) o.faults.push_back(std::move(f));
   for (const segra::ReadBackBar& bar : o.plan.bars)
     for (const segra::ReadBackPiece& p : bar.pieces)
       if (p.piece_index >= 0 && p.piece_index < e.parts.count && e.parts[p.piece_index].length < 1)

@@ -31,6 +31,7 @@
 // (plan_check.h) and the lower bound (bounds/lower_bound.h). The fields below
 // "State" are the run's working state, readable but not for callers to set.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -177,6 +178,15 @@ class TSegra {
   // candidates are done (this one included) and how many the search tries in
   // all. Zeros everywhere else.
   void GetLengthSearchProgress(int& length, int& done, int& total);
+  // What the last run leaves beside the plan, readable from its events and
+  // after it returns: the strategy whose plan was kept (-1 = none), each
+  // strategy's statistics, and whether the time limit cut the run short.
+  int32_t BestStrategy() const { return best_strategy; }
+  const std::array<TStrategyStats, kStrategySlots>& StrategyStats() const { return strategy_stats; }
+  bool TimeLimitReached() const { return time_limit_reached; }
+  // The plan itself, for the engine's own tests and tools; callers read it
+  // through the getters above.
+  const SolutionSegra& Solution() const { return solution; }
 
   // --- Events.
   TSegraEvent OnNewBar;               // before each further bar of a bar-by-bar strategy
@@ -185,7 +195,9 @@ class TSegra {
   TSegraEvent OnAfterLengthSearched;  // after each candidate stock length
   // Beside the events above: before each strategy, with where the run stands.
   TSegraProgressEvent OnProgress;
-  TSegraProgress progress;  // the latest of it, readable from any event handler
+  TSegraProgress progress;
+  // The latest of it, readable from any event handler.
+  const TSegraProgress& Progress() const { return progress; }
 
   // --- State, readable for diagnostics and by the engine's own parts.
   int32_t objective = 0;
@@ -210,7 +222,7 @@ class TSegra {
   bool same_group = true;
   bool same_stock_cost = true;
   bool same_value = true;
-  TStrategyStats strategy_stats[kStrategySlots];
+  std::array<TStrategyStats, kStrategySlots> strategy_stats;
   int32_t best_strategy = -1;
   int32_t stock_group_count = 0;
   std::vector<int32_t> stock_group_last;

@@ -73,7 +73,7 @@ struct Harness {
   void CheckPlan(const char* where) {
     const segra::ReadBack plan = segra::ReadPlanBack(engine);
     std::vector<std::string> faults = segra::CheckReadBack(engine, plan);
-    for (std::string& f : segra::CheckSolution(engine, engine.solution)) faults.push_back(std::move(f));
+    for (std::string& f : segra::CheckSolution(engine, engine.Solution())) faults.push_back(std::move(f));
     for (const segra::ReadBackBar& bar : plan.bars)
       for (const segra::ReadBackPiece& p : bar.pieces)
         if (p.piece_index >= 0 && p.piece_index < engine.parts.count && engine.parts[p.piece_index].length < 1)

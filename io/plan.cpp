@@ -314,16 +314,16 @@ Plan ReadPlan(TSegra& engine, const Problem& problem) {
     plan.unplaced.push_back(std::move(u));
   }
 
-  plan.best_strategy = engine.best_strategy;
-  if (engine.best_strategy >= 0) plan.best_strategy_name = StrategyName(engine.best_strategy);
+  plan.best_strategy = engine.BestStrategy();
+  if (engine.BestStrategy() >= 0) plan.best_strategy_name = StrategyName(engine.BestStrategy());
   for (int k = 0; k < kStrategySlots; ++k) {
-    const TStrategyStats& st = engine.strategy_stats[k];
+    const TStrategyStats& st = engine.StrategyStats()[k];
     if (st.placed_length == -1 && st.seconds < 0) continue;
     plan.strategies.push_back(
         {k, StrategyName(k), st.placed_length, st.used_length, st.seconds, st.total_waste, st.total_cost});
   }
   SetLowerBound(plan, engine, problem);
-  plan.time_limit_reached = engine.time_limit_reached;
+  plan.time_limit_reached = engine.TimeLimitReached();
   return plan;
 }
 

@@ -21,7 +21,7 @@ std::vector<std::string> RunAndCheck(TSegra& engine) {
   } c{&engine, {}};
   engine.OnFinish = {[](void* d) {
                        auto& c = *static_cast<Context*>(d);
-                       c.faults = CheckSolution(*c.engine, c.engine->solution);
+                       c.faults = CheckSolution(*c.engine, c.engine->Solution());
                        for (std::string& f : CheckReadBack(*c.engine, ReadPlanBack(*c.engine)))
                          c.faults.push_back(std::move(f));
                      },
@@ -95,7 +95,7 @@ TEST(FuzzRegressions, StrategyStatisticsOfLengthsNearTheLimitDoNotWrap) {
   engine.SetStockCount(1);
   engine.SetStock(0, INT32_MAX - 500, 0);
   EXPECT_EQ(Join(RunAndCheck(engine)), "");
-  for (const TStrategyStats& slot : engine.strategy_stats) {
+  for (const TStrategyStats& slot : engine.StrategyStats()) {
     EXPECT_GE(slot.placed_length, -1);
     EXPECT_GE(slot.used_length, -1);
   }

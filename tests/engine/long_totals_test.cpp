@@ -34,7 +34,7 @@ struct Seen {
 
 void Finish(void* data) {
   auto* s = static_cast<Seen*>(data);
-  const SolutionSegra& plan = s->engine->solution;
+  const SolutionSegra& plan = s->engine->Solution();
   s->placed = plan.placed_length;
   s->used = plan.used_length;
   for (const auto& bar : plan.bars) s->bar_parts.push_back(bar->parts_length);
@@ -69,7 +69,7 @@ TEST(LongTotals, SumsPastTheThirtyTwoBitLimitAreExact) {
     for (int64_t p : seen.bar_parts) on_bars += p;
     EXPECT_EQ(on_bars, job.placed);
     EXPECT_TRUE(seen.violations.empty()) << seen.violations.front();
-    const TStrategyStats& kept = engine.strategy_stats[engine.best_strategy];
+    const TStrategyStats& kept = engine.StrategyStats()[engine.BestStrategy()];
     EXPECT_GE(kept.placed_length, job.placed);  // a sum over the strategy's runs
     EXPECT_GE(kept.used_length, job.used);
   }

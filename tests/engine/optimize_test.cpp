@@ -104,9 +104,9 @@ TEST(Optimize, RecordsWhichStrategiesRanForTheSample) {
   const std::vector<int> ran = {0, 2, 4, 16, 18, 22, 23};
   for (int k = 0; k < kStrategySlots; ++k) {
     const bool expected = std::find(ran.begin(), ran.end(), k) != ran.end();
-    EXPECT_EQ(engine.strategy_stats[k].placed_length != -1, expected) << "slot " << k;
+    EXPECT_EQ(engine.StrategyStats()[k].placed_length != -1, expected) << "slot " << k;
   }
-  EXPECT_NE(engine.best_strategy, -1);
+  EXPECT_NE(engine.BestStrategy(), -1);
 }
 
 TEST(Optimize, EmptyInputStillFinishesWithEveryPieceUnplaced) {

@@ -98,7 +98,7 @@ TEST(OnProgress, EveryPassAnnouncesTheStrategiesItCountedInOrder) {
     EXPECT_EQ(events.back().pass, in.passes);
     // With one pass, its best plan is the run's.
     if (in.passes == 1) {
-      EXPECT_EQ(engine.progress.best_bars, finish.bars);
+      EXPECT_EQ(engine.Progress().best_bars, finish.bars);
     }
   }
 }

@@ -91,7 +91,7 @@ struct Harness {
       const ReadBack back = ReadPlanBack(engine);
       plan = Describe(back);
       violations = CheckReadBack(engine, back);
-      for (const std::string& v : CheckSolution(engine, engine.solution)) violations.push_back(v);
+      for (const std::string& v : CheckSolution(engine, engine.Solution())) violations.push_back(v);
     }
     if (e == event && n == on_call && action) action(engine);
     if (e == Event::kFinish) plan_after = Describe(ReadPlanBack(engine));
@@ -227,8 +227,8 @@ TEST(RunGuard, ThrowingCallbackLeavesTheEngineAtRest) {
     int bars = -1;
     e.GetBarCount(bars);
     EXPECT_EQ(bars, 0);
-    EXPECT_TRUE(e.solution.bars.empty());
-    EXPECT_FALSE(e.solution.HasMaps());
+    EXPECT_TRUE(e.Solution().bars.empty());
+    EXPECT_FALSE(e.Solution().HasMaps());
     int bar = 7, id = 7, stock_index = 7, stock_id = 7;
     e.GetPartPlacement(0, bar, id, stock_index, stock_id);
     EXPECT_EQ(bar, -1);

@@ -71,7 +71,7 @@ Outcome Solve(TSegra& engine) {
                        auto& p = *static_cast<Probe*>(d);
                        p.out->plan = ReadPlanBack(*p.engine);
                        p.out->violations = CheckReadBack(*p.engine, p.out->plan);
-                       for (std::string& v : CheckSolution(*p.engine, p.engine->solution))
+                       for (std::string& v : CheckSolution(*p.engine, p.engine->Solution()))
                          p.out->violations.push_back(v);
                        for (const ReadBackPlacement& place : p.out->plan.placements) p.out->unplaced += place.bar < 0;
                        for (const ReadBackBar& bar : p.out->plan.bars) {
@@ -81,9 +81,9 @@ Outcome Solve(TSegra& engine) {
                      },
                      &probe};
   engine.Optimize();
-  out.capped = engine.time_limit_reached;
-  out.search_slot = engine.strategy_stats[kImprovementSearch];
-  out.best_strategy = engine.best_strategy;
+  out.capped = engine.TimeLimitReached();
+  out.search_slot = engine.StrategyStats()[kImprovementSearch];
+  out.best_strategy = engine.BestStrategy();
   return out;
 }
 

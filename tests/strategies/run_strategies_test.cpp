@@ -66,7 +66,7 @@ TEST(RunStrategies, RunsTheStrategiesThatSuitTheInput) {
     RunDriverOnce(engine);
     for (int k = 0; k < kStrategySlots; ++k) {
       const bool expected = std::find(s.ran.begin(), s.ran.end(), k) != s.ran.end();
-      EXPECT_EQ(engine.strategy_stats[k].placed_length != -1, expected) << s.name << ", slot " << k;
+      EXPECT_EQ(engine.StrategyStats()[k].placed_length != -1, expected) << s.name << ", slot " << k;
     }
     EXPECT_EQ(events, s.events) << s.name;
   }
