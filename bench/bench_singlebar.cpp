@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "run_state.h"
 #include "segra.h"
 #include "singlebar/fill_in_order.h"
 #include "singlebar/single_bar_optimization.h"
@@ -115,14 +116,14 @@ void CountedStagnation(TSegra* engine, BarContext* context) {
 void BM_GeneticSearch40MitredToStagnation(benchmark::State& state) {
   TSegra engine;
   engine.idle = false;  // as inside a run
-  TSingleBarOptimization& o = *engine.single_bar;
+  TSingleBarOptimization& o = *engine.State().single_bar;
   Load(o, MitredPieces(40, 3), 6000);
   o.OnGeneration = {CountedStagnation, &engine, nullptr};
   o.Run();  // sizes the working arrays
   g_generations = 0;
   const unsigned long long before = g_allocations;
   for (auto _ : state) {
-    engine.stagnant_generations = 0;
+    engine.State().stagnant_generations = 0;
     o.Run();
     benchmark::DoNotOptimize(o.waste);
   }

@@ -10,6 +10,7 @@
 #include "clock.h"
 #include "compare.h"
 #include "improve/improve.h"
+#include "run_state.h"
 #include "segra.h"
 #include "singlebar/resequence.h"
 #include "singlebar/single_bar_optimization.h"
@@ -41,10 +42,10 @@ void NewPlan(const TSegra& engine, SolutionSegra& plan, int32_t work_stock, int3
 // re-evaluated with the true angles; the better plan is left in `plan`.
 void PlanBothVariants(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
                       const Orderings& K, int32_t work_stock, int32_t work_parts) {
-  ++engine.progress.pass;
+  ++engine.State().progress.pass;
   RunStrategies(engine, plan, P, K.K0, K.K1, K.K2, K.K3);
   if (AllSquareCut(P) || engine.StopRequested()) return;
-  ++engine.progress.pass;
+  ++engine.State().progress.pass;
   part1d_array A;
   BuildAdjustedCopy(engine, P, A);
   SolutionSegra adjusted;
@@ -69,26 +70,26 @@ void NormalRun(TSegra& engine, part1d_array& W) {
   if (!K.Allocate(engine.stock.count, engine.objective == 1)) return;
   BuildOrderings(engine, engine.stock, K.K0, K.K1, K.K2, K.K3, W, engine.tolerance);
 
-  engine.stock_group_last.clear();
+  engine.State().stock_group_last.clear();
   for (int32_t i = 0; i < K.K0.count; ++i) {
-    if (i > 0 && K.K0[i].group != K.K0[i - 1].group) engine.stock_group_last.push_back(i - 1);
+    if (i > 0 && K.K0[i].group != K.K0[i - 1].group) engine.State().stock_group_last.push_back(i - 1);
   }
-  if (K.K0.count > 0) engine.stock_group_last.push_back(K.K0.count - 1);
-  engine.stock_group_count = std::max<int32_t>(1, static_cast<int32_t>(engine.stock_group_last.size()));
+  if (K.K0.count > 0) engine.State().stock_group_last.push_back(K.K0.count - 1);
+  engine.State().stock_group_count = std::max<int32_t>(1, static_cast<int32_t>(engine.State().stock_group_last.size()));
 
-  SolutionSegra& plan = engine.solution;
+  SolutionSegra& plan = engine.State().solution;
   NewPlan(engine, plan, K.K0.count, W.count);
   if (K.K0.count == 0 || W.count == 0) return;
 
-  engine.progress.passes = engine.stock_group_count * (AllSquareCut(W) ? 1 : 2);
-  if (engine.stock_group_count == 1) {
+  engine.State().progress.passes = engine.State().stock_group_count * (AllSquareCut(W) ? 1 : 2);
+  if (engine.State().stock_group_count == 1) {
     PlanBothVariants(engine, plan, W, K, K.K0.count, W.count);
     ImprovePlan(engine, plan, W, K.K0);
     return;
   }
   int32_t m = 0;
-  for (int32_t g = 0; g < engine.stock_group_count && !engine.StopRequested(); ++g) {
-    const int32_t last = engine.stock_group_last[static_cast<size_t>(g)];
+  for (int32_t g = 0; g < engine.State().stock_group_count && !engine.StopRequested(); ++g) {
+    const int32_t last = engine.State().stock_group_last[static_cast<size_t>(g)];
     Orderings G;
     CopyRange(K.K0, m, last, G.K0);
     CopyRange(K.K1, m, last, G.K1);
@@ -147,7 +148,7 @@ int64_t CandidateStep(int64_t first, int64_t last, int32_t step) {
 
 void LengthSearch(TSegra& engine, part1d_array& W) {
   const int32_t n = W.count;
-  SolutionSegra& plan = engine.solution;
+  SolutionSegra& plan = engine.State().solution;
   plan.SetCounts(n, n, n, engine.parts.count);
   plan.Reset();
   SolutionSegra best;
@@ -158,17 +159,17 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
     const bool by_cost = engine.objective == 1;
     const int64_t first = std::max(W[n - 1].length, engine.length_search_min);
     const int64_t step = CandidateStep(first, engine.length_search_max, engine.length_search_step);
-    engine.length_search_total =
+    engine.State().length_search_total =
         first > engine.length_search_max ? 0 : static_cast<int32_t>((engine.length_search_max - first) / step + 1);
-    const int64_t candidates = engine.length_search_total;
-    engine.progress.passes = static_cast<int32_t>(std::min<int64_t>(candidates * (AllSquareCut(W) ? 1 : 2), INT32_MAX));
+    const int64_t candidates = engine.State().length_search_total;
+    engine.State().progress.passes = static_cast<int32_t>(std::min<int64_t>(candidates * (AllSquareCut(W) ? 1 : 2), INT32_MAX));
     for (int64_t L = first; L <= engine.length_search_max; L += step) {
       ReplaceStock(engine, n, static_cast<int32_t>(L));
       Orderings K;
       if (!K.Allocate(n, by_cost)) break;
       BuildOrderings(engine, engine.stock, K.K0, K.K1, K.K2, K.K3, W, engine.tolerance);
       plan.Reset();
-      ++engine.progress.pass;
+      ++engine.State().progress.pass;
       RunStrategies(engine, plan, W, K.K0, K.K1, K.K2, K.K3);
       if (IsBetterThan(plan, best, engine.objective, engine.tolerance)) {
         best.CopyFrom(plan);
@@ -178,7 +179,7 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
         part1d_array A;
         BuildAdjustedCopy(engine, W, A);
         plan.Reset();
-        ++engine.progress.pass;
+        ++engine.State().progress.pass;
         RunStrategies(engine, plan, A, K.K0, K.K1, K.K2, K.K3);
         ReevaluateBars(engine, plan, W);
         if (IsBetterThan(plan, best, engine.objective, engine.tolerance)) {
@@ -186,17 +187,17 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
           best_length = static_cast<int32_t>(L);
         }
       }
-      engine.length_search_candidate = static_cast<int32_t>(L);
-      ++engine.length_search_done;
+      engine.State().length_search_candidate = static_cast<int32_t>(L);
+      ++engine.State().length_search_done;
       engine.idle = true;
       Raise(engine.OnAfterLengthSearched);
       engine.idle = false;
-      engine.length_search_candidate = 0;
+      engine.State().length_search_candidate = 0;
       if (engine.StopRequested()) break;
     }
     plan.CopyFrom(best);
   }
-  engine.stock_group_last.clear();
+  engine.State().stock_group_last.clear();
   if (best_length != -1) {
     ReplaceStock(engine, plan.bars.count(), best_length);
     RenumberToBarOrder(plan);
@@ -212,8 +213,9 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
 }  // namespace
 
 void TSegra::Optimize() {
+  TRunState& run = *state_;
   // A nested call from an event would reset the plan the outer run is filling.
-  if (running) return;
+  if (run.running) return;
   // Leaves the engine at rest however the run ends, also when a callback
   // throws: no flag stays set, no plan outlives the run, and a length search
   // cut short gives the caller's stock list back.
@@ -224,32 +226,33 @@ void TSegra::Optimize() {
     ~RunGuard() {
       if (std::uncaught_exceptions() > exceptions && callers_stock.Exists())
         engine.stock = std::move(callers_stock);
-      engine.solution.Clear();
-      engine.stock_group_last.clear();
+      TRunState& run = engine.State();
+      run.solution.Clear();
+      run.stock_group_last.clear();
       engine.length_search_min = 0;
       engine.length_search_max = 0;
       engine.length_search_step = 1;
-      engine.length_search_candidate = engine.length_search_done = engine.length_search_total = 0;
-      engine.single_bar->RequestStop();  // its own flag back at rest, should it have been left mid-run
+      run.length_search_candidate = run.length_search_done = run.length_search_total = 0;
+      run.single_bar->RequestStop();  // its own flag back at rest, should it have been left mid-run
       engine.idle = true;
-      engine.running = false;
+      run.running = false;
     }
   } guard{*this, {}};
-  running = true;
+  run.running = true;
   stop_requested_.store(false, std::memory_order_relaxed);
   const bool search = length_search_min >= 1 && length_search_min <= length_search_max;
   if (search) guard.callers_stock = stock;
   idle = false;
-  run_start_ms = MillisecondClock();
-  time_limit_reached = false;
-  stock_group_last.clear();
+  run.run_start_ms = MillisecondClock();
+  run.time_limit_reached = false;
+  run.stock_group_last.clear();
   part1d_array W;
   W.Allocate(parts.count);
-  random.Seed(seed);
-  single_bar->SetSeed(seed);
-  for (TStrategyStats& slot : strategy_stats) slot = TStrategyStats{};
-  best_strategy = -1;
-  progress = TSegraProgress{};
+  run.random.Seed(seed);
+  run.single_bar->SetSeed(seed);
+  for (TStrategyStats& slot : run.strategy_stats) slot = TStrategyStats{};
+  run.best_strategy = -1;
+  run.progress = TSegraProgress{};
   for (int32_t i = 0; i < parts.count && W.Exists(); ++i) W[i] = parts[i];
   if (W.count > 1) SortPartsByLength(W.items, 0, W.count - 1);
 

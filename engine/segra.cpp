@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "singlebar/single_bar_optimization.h"
+#include "run_state.h"
 
 namespace segra {
 
@@ -12,10 +12,11 @@ namespace {
 bool AngleAccepted(double a) { return a > 1e-6 && a < 179.999999; }
 }  // namespace
 
-// The optimiser draws from the engine's one generator.
-TSegra::TSegra() : single_bar(std::make_unique<TSingleBarOptimization>(&random)) {}
+TSegra::TSegra() : state_(std::make_unique<TRunState>()) {}
 
 TSegra::~TSegra() = default;
+
+bool TSegra::Accepting() const { return idle && !state_->running; }
 
 // ---------------------------------------------------------------- input
 
@@ -155,7 +156,7 @@ void TSegra::SetStockCost(int index, double cost) {
 
 // ---------------------------------------------------------------- results
 
-bool TSegra::HasBar(int bar) const { return bar >= 0 && bar < solution.bars.count(); }
+bool TSegra::HasBar(int bar) const { return bar >= 0 && bar < state_->solution.bars.count(); }
 
 int32_t TSegra::StockId(int32_t stock_index) const {
   // The plan may outlive a replaced stock list only through a fault; never read
@@ -164,9 +165,9 @@ int32_t TSegra::StockId(int32_t stock_index) const {
   return stock[stock_index].id;
 }
 
-void TSegra::GetTotalWaste(double& waste) { waste = idle ? solution.total_waste : 0.0; }
+void TSegra::GetTotalWaste(double& waste) { waste = idle ? state_->solution.total_waste : 0.0; }
 
-void TSegra::GetBarCount(int& count) { count = idle ? solution.bars.count() : 0; }
+void TSegra::GetBarCount(int& count) { count = idle ? state_->solution.bars.count() : 0; }
 
 void TSegra::GetBarPartCount(int bar, int& count, int& stock_index, int& stock_id) {
   if (!idle) {
@@ -174,7 +175,7 @@ void TSegra::GetBarPartCount(int bar, int& count, int& stock_index, int& stock_i
     return;
   }
   if (!HasBar(bar)) return;
-  const BarUtilization& b = *solution.bars.ItemAt(bar);
+  const BarUtilization& b = *state_->solution.bars.ItemAt(bar);
   count = b.count;
   stock_index = b.stock_index;
   stock_id = StockId(b.stock_index);
@@ -183,7 +184,7 @@ void TSegra::GetBarPartCount(int bar, int& count, int& stock_index, int& stock_i
 void TSegra::GetBarPart(int bar, int position, int& stock_index, int& piece_index, int& mirrored,
                         int& reversed, int& swapped, int& stock_id, int& piece_id) {
   if (!idle || !HasBar(bar) || position < 0 || !parts.Exists()) return;
-  const BarUtilization& b = *solution.bars.ItemAt(bar);
+  const BarUtilization& b = *state_->solution.bars.ItemAt(bar);
   if (position >= b.count) return;
   const PartPlacement& p = b.placements[static_cast<size_t>(position)];
   if (p.part < 0 || p.part >= parts.count) return;
@@ -198,7 +199,7 @@ void TSegra::GetBarPart(int bar, int position, int& stock_index, int& piece_inde
 
 void TSegra::GetBarWaste(int bar, double& waste, int& stock_index, int& stock_id) {
   if (!idle || !HasBar(bar)) return;
-  const BarUtilization& b = *solution.bars.ItemAt(bar);
+  const BarUtilization& b = *state_->solution.bars.ItemAt(bar);
   waste = b.waste;
   stock_index = b.stock_index;
   stock_id = StockId(b.stock_index);
@@ -211,18 +212,30 @@ void TSegra::GetPartPlacement(int index, int& bar, int& id, int& stock_index, in
   stock_index = -1;
   stock_id = -1;
   if (!idle) return;  // the plan is being built: not the caller's to read yet
-  if (solution.part_stock.size() <= static_cast<size_t>(index)) return;  // no plan
-  const int32_t s = solution.part_stock[static_cast<size_t>(index)];
-  if (s < 0 || static_cast<size_t>(s) >= solution.stock_bar.size()) return;
+  if (state_->solution.part_stock.size() <= static_cast<size_t>(index)) return;  // no plan
+  const int32_t s = state_->solution.part_stock[static_cast<size_t>(index)];
+  if (s < 0 || static_cast<size_t>(s) >= state_->solution.stock_bar.size()) return;
   stock_index = s;
   stock_id = StockId(s);
-  bar = solution.stock_bar[static_cast<size_t>(s)];
+  bar = state_->solution.stock_bar[static_cast<size_t>(s)];
 }
 
 void TSegra::GetLengthSearchProgress(int& length, int& done, int& total) {
-  length = length_search_candidate;
-  done = length_search_done;
-  total = length_search_total;
+  length = state_->length_search_candidate;
+  done = state_->length_search_done;
+  total = state_->length_search_total;
 }
+
+int32_t TSegra::BestStrategy() const { return state_->best_strategy; }
+
+const std::array<TStrategyStats, kStrategySlots>& TSegra::StrategyStats() const {
+  return state_->strategy_stats;
+}
+
+bool TSegra::TimeLimitReached() const { return state_->time_limit_reached; }
+
+const SolutionSegra& TSegra::Solution() const { return state_->solution; }
+
+const TSegraProgress& TSegra::Progress() const { return state_->progress; }
 
 }  // namespace segra

@@ -35,15 +35,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
-#include "random.h"
 #include "records.h"
-#include "solution.h"
 
 namespace segra {
 
-class TSingleBarOptimization;
+struct SolutionSegra;
+struct TRunState;
 
 // A caller's callback with the caller's data; an unset event is not raised.
 struct TSegraEvent {
@@ -181,12 +179,12 @@ class TSegra {
   // What the last run leaves beside the plan, readable from its events and
   // after it returns: the strategy whose plan was kept (-1 = none), each
   // strategy's statistics, and whether the time limit cut the run short.
-  int32_t BestStrategy() const { return best_strategy; }
-  const std::array<TStrategyStats, kStrategySlots>& StrategyStats() const { return strategy_stats; }
-  bool TimeLimitReached() const { return time_limit_reached; }
-  // The plan itself, for the engine's own tests and tools; callers read it
-  // through the getters above.
-  const SolutionSegra& Solution() const { return solution; }
+  int32_t BestStrategy() const;
+  const std::array<TStrategyStats, kStrategySlots>& StrategyStats() const;
+  bool TimeLimitReached() const;
+  // The plan itself, for the engine's own tests and tools (its type is the
+  // engine's own); callers read it through the getters above.
+  const SolutionSegra& Solution() const;
 
   // --- Events.
   TSegraEvent OnNewBar;               // before each further bar of a bar-by-bar strategy
@@ -195,17 +193,15 @@ class TSegra {
   TSegraEvent OnAfterLengthSearched;  // after each candidate stock length
   // Beside the events above: before each strategy, with where the run stands.
   TSegraProgressEvent OnProgress;
-  TSegraProgress progress;
   // The latest of it, readable from any event handler.
-  const TSegraProgress& Progress() const { return progress; }
+  const TSegraProgress& Progress() const;
 
-  // --- State, readable for diagnostics and by the engine's own parts.
+  // --- Settings as set above, and the input lists; read them freely, change
+  // them through the setters.
   int32_t objective = 0;
   int32_t max_parts_per_bar = 0;
-  SolutionSegra solution;
   part1d_array parts;
   stock1d_array stock;
-  std::unique_ptr<TSingleBarOptimization> single_bar;
   int32_t forbidden_leftover_min = 0;
   int32_t forbidden_leftover_max = 0;
   double joint_allowance = 0.0;
@@ -216,42 +212,25 @@ class TSegra {
   int32_t allow_reversed = 1;
   int32_t allow_swapped = 1;
   int32_t effort_level = 1;
-  bool idle = true;
-  bool running = false;  // from the start of Optimize until it returns, events included
+  bool idle = true;  // no run in progress, or one of its events that may read the plan
   int32_t seed = 0;
-  bool same_group = true;
-  bool same_stock_cost = true;
-  bool same_value = true;
-  std::array<TStrategyStats, kStrategySlots> strategy_stats;
-  int32_t best_strategy = -1;
-  int32_t stock_group_count = 0;
-  std::vector<int32_t> stock_group_last;
   int32_t length_search_min = 0;
   int32_t length_search_max = 0;
   int32_t length_search_step = 1;
-  int32_t length_search_candidate = 0;  // progress, set only during OnAfterLengthSearched
-  int32_t length_search_done = 0;
-  int32_t length_search_total = 0;
   bool improve = false;
   double time_limit = 0.0;
-  bool time_limit_reached = false;  // the last run's search was cut by time_limit
-  int64_t run_start_ms = 0;         // MillisecondClock at the start of the run
 
-  // Working state of the strategies and the single-bar optimiser.
-  TRandom random;            // the one generator, re-seeded before every strategy
-  bool result_kept = false;  // the driver's kept plan holds a strategy's result
-  int32_t stagnant_generations = 0;  // genetic generations in a row without a new best
-  int32_t stagnation_limit = 10;     // that many stagnant generations end a genetic search
-  int32_t trial_part_count = 0;      // the last trial bar: its piece count,
-  double trial_waste = 0.0;          // its waste (also summed by the quick fill),
-  double trial_cost = 0.0;           // its stock cost
-  double trial_value = 0.0;          // and its pieces' value
-  int32_t search_nodes = 0;  // subsets evaluated by the permutation search so far
+  // The run's working state and its results (run_state.h, the engine's own
+  // header): the plan, the single-bar optimiser, the generator, the statistics
+  // and the strategies' counters. For the engine's parts and its tests.
+  TRunState& State() { return *state_; }
+  const TRunState& State() const { return *state_; }
 
  private:
   bool HasBar(int bar) const;
   // The setters' guard: no run in progress (idle alone is true in some events).
-  bool Accepting() const { return idle && !running; }
+  bool Accepting() const;
+  std::unique_ptr<TRunState> state_;
   std::atomic<bool> stop_requested_{false};
   int32_t StockId(int32_t stock_index) const;
 };

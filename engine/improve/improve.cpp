@@ -6,6 +6,7 @@
 #include "improve/cutting_job.h"
 #include "improve/diving_search.h"
 #include "improve/shorter_stock.h"
+#include "run_state.h"
 #include "segra.h"
 #include "strategies/run_strategies.h"
 
@@ -35,7 +36,7 @@ void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, con
   if (engine.objective != 0 && engine.objective != 1) return;
   Raise(engine.OnNewStrategy);
   if (engine.Stopping()) return;
-  engine.progress.strategy_position = engine.progress.strategy_count = 0;
+  engine.State().progress.strategy_position = engine.State().progress.strategy_count = 0;
   SetBestProgress(engine, plan);
   RaiseProgress(engine, kImprovementSearch);
   const int64_t start = MillisecondClock();
@@ -47,14 +48,14 @@ void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, con
     limits.work_budget = kBaseWork + kWorkPerEffort * engine.effort_level;
     limits.max_discrepancies = engine.effort_level >= 100 ? 3 : engine.effort_level >= 20 ? 2 : 1;
     if (engine.time_limit > 0.0)
-      limits.deadline_ms = engine.run_start_ms + static_cast<int64_t>(std::ceil(engine.time_limit * 1000.0));
+      limits.deadline_ms = engine.State().run_start_ms + static_cast<int64_t>(std::ceil(engine.time_limit * 1000.0));
     const DivingOutcome outcome = DiveForBetterPlan(engine, job, P, K, limits, plan);
     improved = outcome.improved;
-    if (outcome.out_of_time) engine.time_limit_reached = true;
+    if (outcome.out_of_time) engine.State().time_limit_reached = true;
   }
   improved = MoveToShorterStock(engine, plan, K) || improved;
   RecordStrategyStats(engine, kImprovementSearch, plan, start);
-  if (improved) engine.best_strategy = kImprovementSearch;
+  if (improved) engine.State().best_strategy = kImprovementSearch;
 }
 
 }  // namespace segra

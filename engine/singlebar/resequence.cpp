@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compare.h"
+#include "run_state.h"
 #include "segra.h"
 #include "singlebar/fill_in_order.h"
 #include "singlebar/single_bar_optimization.h"
@@ -45,7 +46,7 @@ constexpr int kFactorial[6] = {1, 1, 2, 6, 24, 120};
 bool ValidPart(const TSegra& engine, int32_t part) { return part >= 0 && part < engine.parts.count; }
 
 void CopySwitches(TSegra& engine) {
-  TSingleBarOptimization& o = *engine.single_bar;
+  TSingleBarOptimization& o = *engine.State().single_bar;
   o.allow_mirrored = engine.allow_mirrored;
   o.allow_reversed = engine.allow_reversed;
   o.allow_swapped = engine.allow_swapped;
@@ -76,7 +77,7 @@ bool AlreadyNested(const TSegra& engine, const PartPlacement* placements, int32_
 
 bool ResequenceBars(TSegra& engine, SolutionSegra& plan) {
   CopySwitches(engine);
-  const TSingleBarOptimization& o = *engine.single_bar;
+  const TSingleBarOptimization& o = *engine.State().single_bar;
   const OrderTable& orders = ResequenceOrders();
   const part1d* pieces = engine.parts.items.data();
   bool changed = false;
@@ -118,7 +119,7 @@ bool ResequenceBars(TSegra& engine, SolutionSegra& plan) {
 void ReevaluateBars(TSegra& engine, SolutionSegra& plan, const part1d_array& pieces) {
   if (plan.bars.empty()) return;
   CopySwitches(engine);
-  const TSingleBarOptimization& o = *engine.single_bar;
+  const TSingleBarOptimization& o = *engine.State().single_bar;
 
   // Room for the largest bar even if it holds more pieces than the list it
   // came from: the order must never be written past its end.

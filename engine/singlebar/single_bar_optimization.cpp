@@ -6,6 +6,7 @@
 
 #include "angles.h"
 #include "compare.h"
+#include "run_state.h"
 #include "segra.h"
 #include "singlebar/genetic_search.h"
 
@@ -382,19 +383,20 @@ void TSingleBarOptimization::Run() {
 // ---------------------------------------------------------------- callbacks
 
 void StagnationProgress(TSegra* engine, BarContext*) {
-  TSingleBarOptimization& o = *engine->single_bar;
+  TRunState& run = engine->State();
+  TSingleBarOptimization& o = *run.single_bar;
   if (o.GetImproved() == 1) {
-    engine->stagnant_generations = 0;
+    run.stagnant_generations = 0;
   } else {
-    ++engine->stagnant_generations;
+    ++run.stagnant_generations;
   }
-  if (engine->stagnant_generations >= engine->stagnation_limit || engine->Stopping()) {
+  if (run.stagnant_generations >= run.stagnation_limit || engine->Stopping()) {
     o.RequestStop();
-    engine->stagnant_generations = 0;
+    run.stagnant_generations = 0;
   }
 }
 
-void StopAtOnceProgress(TSegra* engine, BarContext*) { engine->single_bar->RequestStop(); }
+void StopAtOnceProgress(TSegra* engine, BarContext*) { engine->State().single_bar->RequestStop(); }
 
 namespace {
 
@@ -405,10 +407,10 @@ void AppendBars(TSegra* engine, BarContext* c, int32_t bars, bool track) {
   bars = std::min(bars, c->stock->count - c->first_stock);
   for (int32_t r = 0; r < bars; ++r) {
     auto bar = std::make_unique<BarUtilization>();
-    BuildBar(*engine->single_bar, *c, r, *bar);
+    BuildBar(*engine->State().single_bar, *c, r, *bar);
     const double waste = bar->waste;
     plan.AddBar(std::move(bar));
-    if (track) engine->trial_waste += waste;
+    if (track) engine->State().trial_waste += waste;
   }
 }
 
@@ -444,26 +446,27 @@ void BuildBar(const TSingleBarOptimization& o, const BarContext& c, int32_t r, B
 
 void AppendRepeatedBars(TSegra* engine, BarContext* context) {
   const int32_t free_records = context->stock->count - context->plan->bars.count();
-  AppendBars(engine, context, std::min(engine->single_bar->GetRepetitions(), free_records), false);
+  AppendBars(engine, context, std::min(engine->State().single_bar->GetRepetitions(), free_records), false);
 }
 
 void AppendRepeatedBarsTracked(TSegra* engine, BarContext* context) {
   const int32_t free_records = context->stock->count - context->plan->bars.count();
-  AppendBars(engine, context, std::min(engine->single_bar->GetRepetitions(), free_records), true);
+  AppendBars(engine, context, std::min(engine->State().single_bar->GetRepetitions(), free_records), true);
 }
 
 void AppendSingleBar(TSegra* engine, BarContext* context) {
-  if (engine->single_bar->GetPatternPartCount() > 0) AppendBars(engine, context, 1, false);
+  if (engine->State().single_bar->GetPatternPartCount() > 0) AppendBars(engine, context, 1, false);
 }
 
 void CaptureTrialBar(TSegra* engine, BarContext* context) {
-  const TSingleBarOptimization& o = *engine->single_bar;
+  TRunState& run = engine->State();
+  const TSingleBarOptimization& o = *run.single_bar;
   if (context && context->trial_bar && o.GetPatternPartCount() > 0)
     BuildBar(o, *context, 0, *context->trial_bar);
-  engine->trial_part_count = o.GetPatternPartCount();
-  engine->trial_waste = o.GetWaste();
-  engine->trial_cost = o.stock_cost;
-  engine->trial_value = o.GetValue();
+  run.trial_part_count = o.GetPatternPartCount();
+  run.trial_waste = o.GetWaste();
+  run.trial_cost = o.stock_cost;
+  run.trial_value = o.GetValue();
 }
 
 }  // namespace segra

@@ -175,8 +175,8 @@ double PieceSpan(const part1d& p, double profile_height, double tolerance);
 void BuildBar(const TSingleBarOptimization& o, const BarContext& c, int32_t r, BarUtilization& bar);
 
 // --- Generation callbacks.
-// Counts generations without a new best in engine.stagnant_generations and
-// stops the search at engine.stagnation_limit, or when the engine is idle.
+// Counts generations without a new best in the run state's stagnant_generations
+// and stops the search at its stagnation_limit, or when the engine is idle.
 void StagnationProgress(TSegra* engine, BarContext* context);
 // Stops the search before its first generation: only the initial orders count.
 void StopAtOnceProgress(TSegra* engine, BarContext* context);
@@ -185,7 +185,7 @@ void StopAtOnceProgress(TSegra* engine, BarContext* context);
 // context.stock[first_stock + row] and records that record's cost.
 // One bar per repetition, as far as the stock ordering reaches.
 void AppendRepeatedBars(TSegra* engine, BarContext* context);
-// AppendRepeatedBars, also adding each bar's waste to engine.trial_waste.
+// AppendRepeatedBars, also adding each bar's waste to the run state's trial_waste.
 void AppendRepeatedBarsTracked(TSegra* engine, BarContext* context);
 // One bar from the pattern, when it holds a piece.
 void AppendSingleBar(TSegra* engine, BarContext* context);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compare.h"
+#include "run_state.h"
 #include "segra.h"
 #include "singlebar/single_bar_optimization.h"
 
@@ -128,7 +129,7 @@ struct BarFiller {
     context.map = map.data();
     plan.placed_length = 0;
     unplaced.Build(P, static_cast<int32_t>(plan.part_stock.size()), engine.profile_height,
-                   engine.single_bar->tolerance, [this](const part1d& q) { return Unplaced(q); });
+                   engine.State().single_bar->tolerance, [this](const part1d& q) { return Unplaced(q); });
   }
 
   // A piece shorter than 1 is never cut, so it neither waits for a bar nor
@@ -164,7 +165,7 @@ struct BarFiller {
   // the first, so the search sees the same candidates); enough only when the
   // caller needs no repetitions of the pattern.
   bool Prepare(const stock1d& k, Callback on_generation, Callback on_result, bool all) {
-    TSingleBarOptimization& o = *engine.single_bar;
+    TSingleBarOptimization& o = *engine.State().single_bar;
     o.stock_length = k.length;
     o.stock_cost = k.cost;
     o.allow_mirrored = engine.allow_mirrored;
@@ -193,7 +194,7 @@ struct BarFiller {
     } else {
       LoadCandidates(o, k.length, c);
     }
-    engine.stagnant_generations = 0;
+    engine.State().stagnant_generations = 0;
     return true;
   }
 
@@ -232,7 +233,7 @@ struct BarFiller {
     }
   }
 
-  void Run() { engine.single_bar->Run(); }
+  void Run() { engine.State().single_bar->Run(); }
   int32_t BarCount() const { return plan.bars.count(); }
   BarUtilization* LastBar() const { return plan.bars.ItemAt(BarCount() - 1); }
 
@@ -252,7 +253,7 @@ void FillOneLength(TSegra& engine, SolutionSegra& plan, const stock1d_array& K,
     Raise(engine.OnNewBar);
     if (engine.Stopping()) {
       // A partial plan must not be compared with complete ones.
-      if (quick) engine.result_kept = false;
+      if (quick) engine.State().result_kept = false;
       break;
     }
     filler.context.first_stock = filler.BarCount();
@@ -275,8 +276,8 @@ void FillSingleLength(TSegra& engine, SolutionSegra& plan, const stock1d_array& 
 
 void FillSingleLengthQuick(TSegra& engine, SolutionSegra& plan, const stock1d_array& K,
                            const part1d_array& P) {
-  engine.trial_waste = 0.0;
-  engine.trial_cost = 0.0;
+  engine.State().trial_waste = 0.0;
+  engine.State().trial_cost = 0.0;
   FillOneLength(engine, plan, K, P, StopAtOnceProgress, AppendRepeatedBarsTracked, true);
 }
 
@@ -314,12 +315,12 @@ void FillBestLength(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
       last_length = run.length;
       const int32_t j = run.free;
       filler.context.first_stock = j;
-      engine.single_bar->SetExactFillLimit(exact_fill_limit);
+      engine.State().single_bar->SetExactFillLimit(exact_fill_limit);
       if (!filler.Prepare(K[j], StagnationProgress, CaptureTrialBar, false)) break;
       filler.Run();
-      if (CompareValue(best_waste, engine.trial_waste, engine.tolerance) > 0 &&
-          engine.trial_part_count > 0) {
-        best_waste = engine.trial_waste;
+      if (CompareValue(best_waste, engine.State().trial_waste, engine.tolerance) > 0 &&
+          engine.State().trial_part_count > 0) {
+        best_waste = engine.State().trial_waste;
         best = j;
         best_run = &run;
         std::swap(trial, kept);
@@ -345,7 +346,7 @@ void FillStockInOrder(TSegra& engine, SolutionSegra& plan, const part1d_array& P
   for (int32_t q = 0; q < K.count; ++q) {
     Raise(engine.OnNewBar);
     if (engine.Stopping()) {
-      engine.result_kept = false;
+      engine.State().result_kept = false;
       break;
     }
     filler.context.first_stock = q;

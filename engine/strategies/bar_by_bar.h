@@ -28,8 +28,8 @@ void FillSingleLength(TSegra& engine, SolutionSegra& plan, const stock1d_array& 
 
 // FillSingleLength with the genetic search of angled pieces cut short (only its
 // initial orders are evaluated); the appended waste is summed in
-// engine.trial_waste. When stopped because the engine became idle it also
-// clears engine.result_kept, so its partial plan is not compared.
+// engine.State().trial_waste. When stopped because the engine became idle it also
+// clears engine.State().result_kept, so its partial plan is not compared.
 void FillSingleLengthQuick(TSegra& engine, SolutionSegra& plan, const stock1d_array& K,
                            const part1d_array& P);
 
@@ -43,7 +43,7 @@ void FillBestLength(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
 
 // Every record of K in turn, one bar each when an unplaced piece fits on it.
 // Raises OnNewBar before every record; when stopped because the engine became
-// idle it clears engine.result_kept.
+// idle it clears engine.State().result_kept.
 void FillStockInOrder(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
                       const stock1d_array& K);
 

@@ -5,6 +5,7 @@
 
 #include "compare.h"
 #include "quicksort.h"
+#include "run_state.h"
 #include "segra.h"
 
 namespace segra {
@@ -150,7 +151,7 @@ void BuildOrderings(TSegra& engine, const stock1d_array& S, stock1d_array& K0, s
 
   if (K0.count > 1) SortStockByGroupLength(K0.items, 0, K0.count - 1, eps);
 
-  engine.same_stock_cost = true;
+  engine.State().same_stock_cost = true;
   if (objective == 1) {
     K2.count = K0.count;
     K3.count = K0.count;
@@ -161,19 +162,19 @@ void BuildOrderings(TSegra& engine, const stock1d_array& S, stock1d_array& K0, s
       SortStockByGroupCostRate(K3.items, 0, K3.count - 1, eps);
     }
     for (int32_t i = 1; i < K2.count; ++i)
-      if (K2[i].cost != K2[i - 1].cost) engine.same_stock_cost = false;
+      if (K2[i].cost != K2[i - 1].cost) engine.State().same_stock_cost = false;
   }
 
-  engine.same_value = true;
+  engine.State().same_value = true;
   if (objective == 2 && P.count > 1) {
     SortPartsByGroupValue(P.items, 0, P.count - 1);
     for (int32_t i = 1; i < P.count; ++i)
-      if (P[i].value != P[i - 1].value) engine.same_value = false;
+      if (P[i].value != P[i - 1].value) engine.State().same_value = false;
   }
 
-  engine.same_group = true;
+  engine.State().same_group = true;
   for (int32_t i = 1; i < P.count; ++i)
-    if (P[i].group != P[i - 1].group) engine.same_group = false;
+    if (P[i].group != P[i - 1].group) engine.State().same_group = false;
 }
 
 }  // namespace segra

@@ -26,7 +26,7 @@ class TSegra;
 // 1 (they can never be cut); at most count(P) bars of one kind are kept. Dropped
 // records stay in the arrays' storage behind `count`. K0 and K1 (and K2, K3
 // under objective 1) must hold at least count(S) records; K2 and K3 are left
-// untouched otherwise. Sets engine.same_group, same_stock_cost and same_value.
+// untouched otherwise. Sets engine.State().same_group, same_stock_cost and same_value.
 void BuildOrderings(TSegra& engine, const stock1d_array& S, stock1d_array& K0, stock1d_array& K1,
                     stock1d_array& K2, stock1d_array& K3, part1d_array& P, double eps);
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "run_state.h"
 #include "segra.h"
 
 namespace segra {
@@ -51,7 +52,7 @@ struct PermutationState {
     placed_value.assign(np + 1, 0.0);
   }
 
-  bool BudgetLeft() const { return engine.search_nodes < limit; }
+  bool BudgetLeft() const { return engine.State().search_nodes < limit; }
 
   // The subset chosen[0 .. depth - 1] is on hand, having consumed b of a.
   void Record(BarUtilization& bar, const stock1d& k, int32_t depth, int64_t a, int64_t b,
@@ -96,7 +97,7 @@ struct PermutationState {
         if (depth > 0) {
           if (bar.count == 0 || bar.value < placed_value[d])
             Record(bar, k, depth, a, consumed[d], placed_value[d]);
-          engine.search_nodes += 1;
+          engine.State().search_nodes += 1;
         }
         const bool stop = !BudgetLeft() || (max_parts != 0 && depth >= max_parts) ||
                           consumed[d] >= a;
@@ -213,7 +214,7 @@ struct PermutationState {
 
 void PermutationSearch(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
                        const stock1d_array& K) {
-  engine.search_nodes = 0;
+  engine.State().search_nodes = 0;
   PermutationState state(engine, plan, P, K);
   state.PermuteStock();
   plan.total_gross_remainder = static_cast<double>(plan.used_length - plan.placed_length);

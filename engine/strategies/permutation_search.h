@@ -7,7 +7,7 @@
 // effort_level x 1000 evaluated subsets runs out during the first order.
 //
 // Records of equal length in K are interchangeable: each distinct sequence of
-// lengths is tried once, depth first, K's own order first. engine.search_nodes
+// lengths is tried once, depth first, K's own order first. engine.State().search_nodes
 // holds the number of subsets evaluated when it returns.
 
 #include "records.h"

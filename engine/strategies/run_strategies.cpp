@@ -7,6 +7,7 @@
 #include "clock.h"
 #include "compare.h"
 #include "lp/applegate.h"
+#include "run_state.h"
 #include "segra.h"
 #include "singlebar/resequence.h"
 #include "singlebar/single_bar_optimization.h"
@@ -42,9 +43,9 @@ struct Driver {
     if (engine.Stopping()) return;
     if (Announce(k)) return;
     trial.Reset();
-    if (exact_fill_limit >= 0) engine.single_bar->SetExactFillLimit(exact_fill_limit);
+    if (exact_fill_limit >= 0) engine.State().single_bar->SetExactFillLimit(exact_fill_limit);
     const int64_t start = MillisecondClock();
-    engine.random.Seed(engine.seed);
+    engine.State().random.Seed(engine.seed);
     heuristic(trial);
     RecordStrategyStats(engine, k, trial, start);
     bool copy = false;
@@ -53,15 +54,15 @@ struct Driver {
       // A kept plan without bars means no strategy could run before (pieces
       // of several groups skip the bar-by-bar fills): a complete plan then
       // beats cutting nothing.
-      case Keep::kCompare: copy = (engine.result_kept || kept.bars.empty()) && Better(); break;
+      case Keep::kCompare: copy = (engine.State().result_kept || kept.bars.empty()) && Better(); break;
       case Keep::kCompareLarge:
-        copy = (engine.result_kept || large || kept.bars.empty()) && Better();
+        copy = (engine.State().result_kept || large || kept.bars.empty()) && Better();
         break;
       case Keep::kCompareAlways: copy = Better(); break;
     }
     if (copy) {
       kept.CopyFrom(trial);
-      engine.best_strategy = k;
+      engine.State().best_strategy = k;
       KeepProgress();
     }
   }
@@ -70,7 +71,7 @@ struct Driver {
   bool Announce(int32_t k) {
     ++counted;
     if (counting) return true;
-    engine.progress.strategy_position = counted;
+    engine.State().progress.strategy_position = counted;
     RaiseProgress(engine, k);
     return false;
   }
@@ -83,13 +84,13 @@ struct Driver {
   void Resequence(const part1d_array& P) {
     if (Announce(kResequenceBars)) return;
     const int64_t start = MillisecondClock();
-    engine.random.Seed(engine.seed);
+    engine.State().random.Seed(engine.seed);
     const bool changed = ResequenceBars(engine, kept);
     // The new orders keep the waste of the old ones until evaluated; a plan
     // must report what its bars really leave, so evaluate them now.
     if (changed) ReevaluateBars(engine, kept, P);
     RecordStrategyStats(engine, kResequenceBars, kept, start);
-    if (changed) engine.best_strategy = kResequenceBars;
+    if (changed) engine.State().best_strategy = kResequenceBars;
     if (changed) KeepProgress();
   }
 };
@@ -99,7 +100,7 @@ constexpr int32_t kNoLimit = -1;  // leave the exact-fill limit as it is
 }  // namespace
 
 void SetBestProgress(TSegra& engine, const SolutionSegra& best) {
-  TSegraProgress& p = engine.progress;
+  TSegraProgress& p = engine.State().progress;
   p.best_bars = best.bars.count();
   p.best_unplaced = 0;
   for (const int32_t stock : best.part_stock) p.best_unplaced += stock == -1 ? 1 : 0;
@@ -108,9 +109,9 @@ void SetBestProgress(TSegra& engine, const SolutionSegra& best) {
 }
 
 void RaiseProgress(TSegra& engine, int32_t k) {
-  TSegraProgress& p = engine.progress;
+  TSegraProgress& p = engine.State().progress;
   p.strategy = k;
-  p.elapsed_seconds = static_cast<double>(MillisecondClock() - engine.run_start_ms) * 0.001;
+  p.elapsed_seconds = static_cast<double>(MillisecondClock() - engine.State().run_start_ms) * 0.001;
   if (engine.OnProgress.callback) engine.OnProgress.callback(p, engine.OnProgress.data);
 }
 
@@ -154,7 +155,7 @@ bool CountStockLengths(const stock1d_array& ordering, int32_t& runs) {
 }
 
 void RecordStrategyStats(TSegra& engine, int32_t k, const SolutionSegra& plan, int64_t start_ms) {
-  TStrategyStats& slot = engine.strategy_stats[k];
+  TStrategyStats& slot = engine.State().strategy_stats[k];
   const double seconds = static_cast<double>(MillisecondClock() - start_ms) * 0.001;
   auto add_int = [](int64_t& field, int64_t value) {
     if (field == -1) field = value;
@@ -201,7 +202,7 @@ namespace {
 void Drive(Driver& d, const part1d_array& P, const stock1d_array& K0, const stock1d_array& K1,
            const stock1d_array& K2, const stock1d_array& K3) {
   TSegra& engine = d.engine;
-  engine.result_kept = false;
+  engine.State().result_kept = false;
 
   const int32_t n = P.count;
   d.large = n > kLargeInput;
@@ -212,7 +213,7 @@ void Drive(Driver& d, const part1d_array& P, const stock1d_array& K0, const stoc
   const int32_t L1 = product > 0 ? static_cast<int32_t>(1000000000.0 / static_cast<double>(product)) : 0;
   const bool window = engine.forbidden_leftover_min != 0 || engine.forbidden_leftover_max != 0;
   const bool square = AllSquareCut(P);
-  const bool same_group = engine.same_group;
+  const bool same_group = engine.State().same_group;
 
   auto fill_single = [&](const stock1d_array& K) {
     return [&engine, &K, &P](SolutionSegra& plan) { FillSingleLength(engine, plan, K, P); };
@@ -234,7 +235,7 @@ void Drive(Driver& d, const part1d_array& P, const stock1d_array& K0, const stoc
       if (same_group) {
         d.Run(kFillBestLengthShortest, false, kUnlimitedExactFill, Keep::kTake,
               fill_best(K0, kUnlimitedExactFill));
-        engine.result_kept = true;
+        engine.State().result_kept = true;
       }
     }
     if (!engine.Stopping()) {
@@ -250,11 +251,11 @@ void Drive(Driver& d, const part1d_array& P, const stock1d_array& K0, const stoc
       if (D == 1) {
         if (same_group) d.Run(kFillSingleLengthLimited, true, L1, Keep::kTake, fill_single(K0));
         if (same_group && !engine.Stopping()) {
-          engine.result_kept = true;
+          engine.State().result_kept = true;
           d.Run(kFillSingleLengthGreedy, true, 0, Keep::kCompare, fill_single(K0));
         }
         if (same_group && !engine.Stopping()) {
-          engine.result_kept = true;
+          engine.State().result_kept = true;
           d.Run(kFillSingleLengthQuick, true, 0, Keep::kCompare,
                 [&](SolutionSegra& plan) { FillSingleLengthQuick(engine, plan, K0, P); });
         }
@@ -262,22 +263,22 @@ void Drive(Driver& d, const part1d_array& P, const stock1d_array& K0, const stoc
         Raise(engine.OnNewStrategy);
         if (same_group) {
           d.Run(kFillBestLengthShortest, false, L1, Keep::kTake, fill_best(K0, L1));
-          engine.result_kept = true;
+          engine.State().result_kept = true;
           d.Run(kFillBestLengthLongest, false, L1, Keep::kCompare, fill_best(K1, L1));
           d.Run(kFillBestLengthGreedy, true, 0, Keep::kCompare, fill_best(K1, 0));
         }
         if (same_group && !engine.Stopping()) {
-          engine.result_kept = true;
+          engine.State().result_kept = true;
           d.Run(kFillStockShortest, true, L1, Keep::kCompare, fill_in_order(K0));
           d.Run(kFillStockLongest, true, L1, Keep::kCompare, fill_in_order(K1));
         }
-        const bool by_cost = engine.objective == 1 && !engine.same_stock_cost;
+        const bool by_cost = engine.objective == 1 && !engine.State().same_stock_cost;
         if (same_group && !engine.Stopping() && by_cost) {
-          engine.result_kept = true;
+          engine.State().result_kept = true;
           d.Run(kFillStockCheapest, true, L1, Keep::kCompare, fill_in_order(K2));
         }
         if (same_group && !engine.Stopping() && by_cost) {
-          engine.result_kept = true;
+          engine.State().result_kept = true;
           d.Run(kFillStockCheapestRate, true, L1, Keep::kCompare, fill_in_order(K3));
         }
       }
@@ -328,8 +329,8 @@ void RunStrategies(TSegra& engine, SolutionSegra& kept, const part1d_array& P,
     Driver count{engine, unused, {}, false, true};
     Drive(count, P, K0, K1, K2, K3);
     engine.OnNewStrategy = announce;
-    engine.progress.strategy_count = count.counted;
-    engine.progress.best_bars = -1;
+    engine.State().progress.strategy_count = count.counted;
+    engine.State().progress.best_bars = -1;
   }
   Driver d{engine, kept, {}, false};
   d.trial.SetCounts(kept.work_stock_count, kept.work_part_count, kept.stock_count,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plan_check.h"
+#include "run_state.h"
 #include "segra.h"
 
 namespace segra {
@@ -144,7 +145,7 @@ TEST(Optimize, UsesStockGroupsOneAfterAnother) {
   engine.Optimize();
   EXPECT_TRUE(o.violations.empty()) << o.violations.front();
   ASSERT_EQ(o.plan.bars.size(), 3u);
-  EXPECT_EQ(engine.stock_group_count, 2);
+  EXPECT_EQ(engine.State().stock_group_count, 2);
   EXPECT_EQ(o.plan.bars[0].stock_index == 2, false);
   EXPECT_EQ(o.plan.bars[1].stock_index == 2, false);
   EXPECT_EQ(o.plan.bars[2].stock_index, 2);  // the group-1 bar comes last

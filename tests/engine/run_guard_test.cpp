@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plan_check.h"
+#include "run_state.h"
 #include "segra.h"
 
 namespace segra {
@@ -223,7 +224,7 @@ TEST(RunGuard, ThrowingCallbackLeavesTheEngineAtRest) {
     EXPECT_THROW(h.engine.Optimize(), std::runtime_error);
     TSegra& e = h.engine;
     EXPECT_TRUE(e.idle);
-    EXPECT_FALSE(e.running);
+    EXPECT_FALSE(e.State().running);
     int bars = -1;
     e.GetBarCount(bars);
     EXPECT_EQ(bars, 0);

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "run_state.h"
 #include "segra.h"
 
 namespace segra {
@@ -150,7 +151,7 @@ class TSegraResults : public ::testing::Test {
     engine.SetPart(0, 7, 90, 90, 200);
     engine.SetPart(1, 2, 90, 90, 201);
     engine.SetPart(2, 9, 90, 90, 202);
-    SolutionSegra& plan = engine.solution;
+    SolutionSegra& plan = engine.State().solution;
     plan.SetCounts(2, 3, 2, 3);
     plan.Reset();
     auto bar = std::make_unique<BarUtilization>();
@@ -232,7 +233,7 @@ TEST_F(TSegraResults, GettersGiveEmptyResultsDuringARun) {
 }
 
 TEST_F(TSegraResults, PlacementWithoutAPlanReportsUnplaced) {
-  engine.solution.Clear();
+  engine.State().solution.Clear();
   int bar = 9, id = 9, stock_index = 9, stock_id = 9;
   engine.GetPartPlacement(0, bar, id, stock_index, stock_id);
   EXPECT_EQ(bar, -1);

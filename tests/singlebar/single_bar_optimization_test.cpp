@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "run_state.h"
 #include "segra.h"
 #include "singlebar/genetic_search.h"
 
@@ -24,7 +25,7 @@ struct PieceSpec {
 class SingleBar : public ::testing::Test {
  protected:
   TSegra engine;
-  TSingleBarOptimization& o = *engine.single_bar;
+  TSingleBarOptimization& o = *engine.State().single_bar;
   part1d_array pieces;  // the heuristic's piece list
   stock1d_array stock;  // the heuristic's stock ordering
   std::vector<int32_t> map;
@@ -181,7 +182,7 @@ TEST_F(SingleBar, ExactFillTablesGiveFreshResultsWhenReusedAcrossBarLengths) {
       const double waste = BarAt(0).waste;
 
       TSegra fresh_engine;
-      TSingleBarOptimization& fresh = *fresh_engine.single_bar;
+      TSingleBarOptimization& fresh = *fresh_engine.State().single_bar;
       fresh.stock_length = bars[k];
       fresh.saw_width = 5;
       fresh.SetPartCount(pieces.count);
@@ -336,11 +337,11 @@ TEST_F(SingleBar, StagnationEndsTheSearchDeterministically) {
     o.profile_height = 80;
     o.seed = 99;
     generations = 0;
-    engine.stagnant_generations = 0;
+    engine.State().stagnant_generations = 0;
     Install(CountingStagnation, AppendSingleBar);
     o.Run();
     EXPECT_GE(generations, 11);  // at least ten generations without a new best
-    EXPECT_EQ(engine.stagnant_generations, 0);
+    EXPECT_EQ(engine.State().stagnant_generations, 0);
     ASSERT_EQ(plan.bars.count(), 1);
     results.push_back(PartsOn(0));
   }
@@ -372,20 +373,20 @@ TEST_F(SingleBar, SearchWithoutGenerationCallbackStillEnds) {
 
 TEST_F(SingleBar, TrialAndTrackedCallbacks) {
   Load({{1000}, {800}}, 2000);
-  engine.trial_waste = 1.5;
+  engine.State().trial_waste = 1.5;
   Install(StagnationProgress, AppendRepeatedBarsTracked);
   o.Run();
   EXPECT_EQ(plan.bars.count(), 1);
-  EXPECT_DOUBLE_EQ(engine.trial_waste, 1.5 + 200.0);
+  EXPECT_DOUBLE_EQ(engine.State().trial_waste, 1.5 + 200.0);
 
   Load({{1000, 90, 90, 4.0}, {800, 90, 90, 1.0}}, 2000);
   Install(StagnationProgress, CaptureTrialBar);
   o.Run();
   EXPECT_EQ(plan.bars.count(), 0);
-  EXPECT_EQ(engine.trial_part_count, 2);
-  EXPECT_DOUBLE_EQ(engine.trial_waste, 200.0);
-  EXPECT_DOUBLE_EQ(engine.trial_cost, 2.5);
-  EXPECT_DOUBLE_EQ(engine.trial_value, 5.0);
+  EXPECT_EQ(engine.State().trial_part_count, 2);
+  EXPECT_DOUBLE_EQ(engine.State().trial_waste, 200.0);
+  EXPECT_DOUBLE_EQ(engine.State().trial_cost, 2.5);
+  EXPECT_DOUBLE_EQ(engine.State().trial_value, 5.0);
 }
 
 TEST_F(SingleBar, NothingToPlaceAppendsNothing) {

@@ -221,7 +221,7 @@ TEST(BarByBar, IdleEngineStopsAtTheNextBar) {
     Job job;
     job.Load({10, 10, 10}, {7, 6, 5});  // one piece per bar
     PrepareRun(job);
-    job.engine.result_kept = true;
+    job.engine.State().result_kept = true;
     BarEvents events;
     events.idle_from = 2;
     events.Attach(job.engine);
@@ -229,7 +229,7 @@ TEST(BarByBar, IdleEngineStopsAtTheNextBar) {
     EXPECT_EQ(events.raised, 2) << c.name;
     EXPECT_EQ(job.plan.bars.count(), 1) << c.name;
     EXPECT_EQ(job.plan.used_length, 10) << c.name;
-    EXPECT_EQ(job.engine.result_kept, !c.clears_result_kept) << c.name;
+    EXPECT_EQ(job.engine.State().result_kept, !c.clears_result_kept) << c.name;
     EXPECT_TRUE(job.Check().empty()) << c.name;
   }
 }

@@ -67,7 +67,7 @@ TEST(BuildOrderings, LeastWasteUsesLengthsAsCostsAndLeavesCostOrdersAlone) {
   EXPECT_EQ(job.K1[0].cost, 10.0);
   EXPECT_EQ(job.K2.count, 0);
   EXPECT_EQ(job.K3.count, 0);
-  EXPECT_TRUE(job.engine.same_stock_cost);
+  EXPECT_TRUE(job.engine.State().same_stock_cost);
 }
 
 TEST(BuildOrderings, CostOrdersBreakEqualRatesByLength) {
@@ -83,7 +83,7 @@ TEST(BuildOrderings, CostOrdersBreakEqualRatesByLength) {
   EXPECT_EQ(job.K2[2].cost, 6.0);
   EXPECT_EQ(Lengths(job.K3), (V{10, 6, 12}));
   EXPECT_EQ(job.K0[1].cost, 4.0);  // the caller's costs under this objective
-  EXPECT_FALSE(job.engine.same_stock_cost);
+  EXPECT_FALSE(job.engine.State().same_stock_cost);
 }
 
 TEST(BuildOrderings, CostsWithinAMillionthAreOneKindButNotTheSameCost) {
@@ -95,7 +95,7 @@ TEST(BuildOrderings, CostsWithinAMillionthAreOneKindButNotTheSameCost) {
     job.engine.SetStockCost(1, 5.0000005);
     job.Prepare();
     EXPECT_EQ(job.K0.count, pieces);
-    EXPECT_EQ(job.engine.same_stock_cost, pieces == 1) << pieces;
+    EXPECT_EQ(job.engine.State().same_stock_cost, pieces == 1) << pieces;
   }
 }
 
@@ -117,7 +117,7 @@ TEST(BuildOrderings, SortsPiecesByGroupThenLongestFirst) {
   job.engine.SetPartGroup(1, 1);
   job.engine.SetPartGroup(2, 0);
   job.Prepare();
-  EXPECT_FALSE(job.engine.same_group);
+  EXPECT_FALSE(job.engine.State().same_group);
   EXPECT_EQ(Lengths(job.P), (V{5, 3, 9}));
   EXPECT_EQ(job.P[2].group, 1);
 }
@@ -131,8 +131,8 @@ TEST(BuildOrderings, MostValueSortsPiecesByValue) {
   job.engine.SetPartValue(2, 4.0);
   job.Prepare();
   EXPECT_EQ(Lengths(job.P), (V{3, 5, 9}));
-  EXPECT_FALSE(job.engine.same_value);
-  EXPECT_TRUE(job.engine.same_group);
+  EXPECT_FALSE(job.engine.State().same_value);
+  EXPECT_TRUE(job.engine.State().same_group);
 }
 
 // Records equal in every key come out in the quicksort's own order, which

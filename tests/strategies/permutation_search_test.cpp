@@ -23,7 +23,7 @@ TEST(PermutationSearch, KeepsTheFirstSubsetUntilAStrictlyMoreValuableOne) {
   LoadValued(job, {10}, {6, 5, 4}, {5, 4, 3});
   job.Prepare();
   PermutationSearch(job.engine, job.plan, job.P, job.K0);
-  EXPECT_EQ(job.engine.search_nodes, 5);
+  EXPECT_EQ(job.engine.State().search_nodes, 5);
   ASSERT_EQ(job.plan.bars.count(), 1);
   EXPECT_EQ(job.BarPieces(0), (V{6, 4}));
   EXPECT_EQ(job.plan.bars.ItemAt(0)->waste, 0.0);
@@ -62,7 +62,7 @@ TEST(PermutationSearch, TriesEachSequenceOfLengthsOnce) {
     job.Prepare();
     ASSERT_EQ(job.K0.count, static_cast<int>(c.stock.size()));
     PermutationSearch(job.engine, job.plan, job.P, job.K0);
-    EXPECT_EQ(job.engine.search_nodes, 3 * c.orders);
+    EXPECT_EQ(job.engine.State().search_nodes, 3 * c.orders);
     // The first order, K0 itself, is kept among equal plans.
     ASSERT_EQ(job.plan.bars.count(), 2);
     EXPECT_EQ(job.plan.bars.ItemAt(0)->stock_index, job.K0[0].index);
@@ -88,7 +88,7 @@ TEST(PermutationSearch, BudgetRunningOutInTheFirstOrderLeavesThePlanEmpty) {
   LoadValued(job, {1000}, std::vector<int>(20, 1), std::vector<double>(20, 1.0));
   job.Prepare();
   PermutationSearch(job.engine, job.plan, job.P, job.K0);
-  EXPECT_EQ(job.engine.search_nodes, 1000);
+  EXPECT_EQ(job.engine.State().search_nodes, 1000);
   EXPECT_TRUE(job.plan.bars.empty());
   EXPECT_EQ(job.plan.total_gross_remainder, 0.0);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "run_state.h"
 #include "segra.h"
 #include "strategies/orderings.h"
 #include "strategies/run_strategies.h"
@@ -35,11 +36,11 @@ void RunDriverOnce(TSegra& engine) {
   K0.Allocate(engine.stock.count);
   K1.Allocate(engine.stock.count);
   BuildOrderings(engine, engine.stock, K0, K1, K2, K3, W, engine.tolerance);
-  for (TStrategyStats& slot : engine.strategy_stats) slot = TStrategyStats{};
-  engine.solution.SetCounts(K0.count, W.count, engine.stock.count, engine.parts.count);
-  engine.solution.Reset();
+  for (TStrategyStats& slot : engine.State().strategy_stats) slot = TStrategyStats{};
+  engine.State().solution.SetCounts(K0.count, W.count, engine.stock.count, engine.parts.count);
+  engine.State().solution.Reset();
   engine.idle = false;
-  RunStrategies(engine, engine.solution, W, K0, K1, K2, K3);
+  RunStrategies(engine, engine.State().solution, W, K0, K1, K2, K3);
   engine.idle = true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "plan_check.h"
 #include "records.h"
+#include "run_state.h"
 #include "segra.h"
 #include "solution.h"
 #include "strategies/orderings.h"
