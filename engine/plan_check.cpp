@@ -8,6 +8,7 @@
 
 #include "angles.h"
 #include "compare.h"
+#include "solution.h"
 
 namespace segra {
 

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "segra.h"
-#include "solution.h"
 
 namespace segra {
 
 // Every violation of the plan's invariants against `engine.parts`,
 // `engine.stock` and the engine's settings; empty when the plan is sound.
+// The plan is the engine's own record (solution.h, not installed), as
+// TSegra::Solution() gives it; callers check a plan read back instead.
 std::vector<std::string> CheckSolution(const TSegra& engine, const SolutionSegra& plan);
 
 // A plan as the public getters give it back (GetBarCount, GetBarPartCount,

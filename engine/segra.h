@@ -26,10 +26,12 @@
 // being handled: afterwards the engine clears it. OnProgress tells, before
 // each strategy, which one starts and the best plan so far (TSegraProgress).
 //
-// The installed headers are this one, the records and plan it holds
-// (records.h, solution.h, random.h, angles.h, compare.h), the plan checker
-// (plan_check.h) and the lower bound (bounds/lower_bound.h). The fields below
-// "State" are the run's working state, readable but not for callers to set.
+// The installed headers are this one, the records it holds (records.h), the
+// angle and tolerance helpers (angles.h, compare.h), the plan checker
+// (plan_check.h) and the lower bound (bounds/lower_bound.h). The settings and
+// the input lists are public fields, to read; the results come through the
+// getters. The run's working state (its plan, the generator, the strategies'
+// counters) is the engine's own and not installed.
 
 #include <array>
 #include <atomic>

@@ -10,6 +10,7 @@
 #include "bounds/simple_bounds.h"
 #include "plan_check.h"
 #include "segra.h"
+#include "solution.h"
 
 namespace segra {
 namespace {

@@ -12,10 +12,16 @@ foreach(step
     message(FATAL_ERROR "${step} failed:\n${out}\n${err}")
   endif()
   message(STATUS "${out}")
-  # Only the public headers are installed: none of the engine's inner parts.
+  # Only the public headers are installed: none of the engine's inner parts,
+  # nor the run's working state with the plan record and generator it holds.
   file(GLOB_RECURSE inner RELATIVE ${WORK_DIR}/prefix/include/segra
     ${WORK_DIR}/prefix/include/segra/strategies/*.h ${WORK_DIR}/prefix/include/segra/singlebar/*.h
     ${WORK_DIR}/prefix/include/segra/lp/*.h ${WORK_DIR}/prefix/include/segra/improve/*.h)
+  foreach(own run_state.h solution.h random.h)
+    if(EXISTS ${WORK_DIR}/prefix/include/segra/${own})
+      list(APPEND inner ${own})
+    endif()
+  endforeach()
   if(inner)
     message(FATAL_ERROR "inner headers installed: ${inner}")
   endif()

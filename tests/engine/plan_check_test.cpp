@@ -7,6 +7,7 @@
 
 #include "plan_check.h"
 #include "segra.h"
+#include "solution.h"
 
 namespace segra {
 namespace {

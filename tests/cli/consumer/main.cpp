@@ -1,8 +1,9 @@
 // Plans the six-bar sample through both installed libraries, using only the
-// installed headers: the engine with its progress event, and segra_io with a
-// setting taken from its table.
+// installed headers: the engine with its progress event and the check of the
+// plan it reads back, and segra_io with a setting taken from its table.
 #include <bounds/lower_bound.h>
 #include <plan.h>
+#include <plan_check.h>
 #include <segra.h>
 #include <settings.h>
 
@@ -11,8 +12,13 @@
 
 namespace {
 int bars_seen = -1;
+size_t faults = 1;
 int progress_events = 0;
-void OnFinish(void* data) { static_cast<segra::TSegra*>(data)->GetBarCount(bars_seen); }
+void OnFinish(void* data) {
+  segra::TSegra& engine = *static_cast<segra::TSegra*>(data);
+  engine.GetBarCount(bars_seen);
+  faults = segra::CheckReadBack(engine, segra::ReadPlanBack(engine)).size();
+}
 void OnProgress(const segra::TSegraProgress& p, void*) { progress_events += p.strategy_position > 0 ? 1 : 0; }
 }  // namespace
 
@@ -39,7 +45,10 @@ int main() {
   const segra::io::Plan plan = segra::io::Solve(problem, [&line](const segra::io::ProgressEvent& e) {
     line = segra::io::DescribeProgress(e, 0, e.elapsed_seconds);
   });
-  std::printf("engine: %d bars (bound %g) after %d strategies, io: %zu bars, last progress: %s\n", bars_seen,
-              bound.value, progress_events, plan.bars.size(), line.c_str());
-  return bars_seen == 5 && bound.value == 5 && progress_events > 0 && plan.bars.size() == 5 && !line.empty() ? 0 : 1;
+  std::printf("engine: %d bars (bound %g, %zu faults) after %d strategies, io: %zu bars, last progress: %s\n",
+              bars_seen, bound.value, faults, progress_events, plan.bars.size(), line.c_str());
+  return bars_seen == 5 && bound.value == 5 && faults == 0 && progress_events > 0 && plan.bars.size() == 5 &&
+                 !line.empty()
+             ? 0
+             : 1;
 }
