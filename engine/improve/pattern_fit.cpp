@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compare.h"
+#include "run_state.h"
 #include "segra.h"
 #include "singlebar/fill_in_order.h"
 #include "singlebar/resequence.h"
@@ -21,7 +22,7 @@ constexpr int32_t kShuffles = 40;
 
 PatternFit::PatternFit(TSegra& engine, const CuttingJob& job, const part1d_array& P)
     : engine_(engine), job_(job), P_(P), refused_(job.kinds.size()) {
-  TSingleBarOptimization& o = *engine.single_bar;
+  TSingleBarOptimization& o = *engine.State().single_bar;
   o.allow_mirrored = engine.allow_mirrored;
   o.allow_reversed = engine.allow_reversed;
   o.allow_swapped = engine.allow_swapped;
@@ -73,7 +74,7 @@ bool PatternFit::Lay(const Pattern& pattern, int32_t kind, std::vector<PartPlace
     for (int32_t c = 0; c < copies; ++c)
       type_at[static_cast<size_t>(job_.types[static_cast<size_t>(t)].pieces[static_cast<size_t>(c)])] = t;
 
-  const TSingleBarOptimization& o = *engine_.single_bar;
+  const TSingleBarOptimization& o = *engine_.State().single_bar;
   Chromosome1D chromosome;
   chromosome.order.assign(static_cast<size_t>(n) + 1, -1);
   placements_.assign(static_cast<size_t>(n), PartPlacement{});
