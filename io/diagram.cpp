@@ -6,6 +6,7 @@
 #include <map>
 
 #include "angles.h"
+#include "text_table.h"
 
 namespace segra::io {
 
@@ -22,15 +23,6 @@ constexpr size_t kChosenColors = std::size(kChosen);
 // Rough advance of one character of the sans-serif font, as a share of its size.
 constexpr double kCharWidth = 0.6;
 
-std::string Degrees(double a) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 2);
-  std::string s(buf, r.ptr);
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
-}
-
 std::string Fixed2(double v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
@@ -46,11 +38,7 @@ Shape Quad(ShapeKind kind, double xb0, double xb1, double xt1, double xt0, doubl
 }
 
 // Characters, not bytes: a UTF-8 label is as wide as its code points.
-double TextWidth(const std::string& s, double size) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return double(n) * size * kCharWidth;
-}
+double TextWidth(const std::string& s, double size) { return double(io::TextWidth(s)) * size * kCharWidth; }
 
 struct Edge {
   double bottom = 0.0;  // x where the cut meets the strip's lower side
@@ -167,8 +155,8 @@ GroupLayout LayoutGroup(const Plan& plan, const std::vector<int>& group, double 
     }
     Shape piece = Quad(ShapeKind::kPiece, lead.bottom, trail.bottom, trail.top, lead.top, y0, y1, b);
     piece.piece = static_cast<int>(k);
-    piece.tooltip = (p.label.empty() ? std::string() : p.label + ": ") + L(p.length) + ", " + Degrees(p.angle1) +
-                    "/" + Degrees(p.angle2) + " degrees";
+    piece.tooltip = (p.label.empty() ? std::string() : p.label + ": ") + L(p.length) + ", " + FormatShort(p.angle1) +
+                    "/" + FormatShort(p.angle2) + " degrees";
     add(piece, LegendKey(p));
     previous_trail = trail;
 
@@ -297,7 +285,7 @@ std::vector<std::string> UnplacedLines(const Plan& plan) {
     const UnplacedPiece& u = plan.unplaced[k];
     size_t n = 1;
     while (k + n < plan.unplaced.size() && u.spec >= 0 && plan.unplaced[k + n].spec == u.spec) ++n;
-    std::string line = FormatLength(u.length, plan.decimals) + "  " + Degrees(u.angle1) + "/" + Degrees(u.angle2);
+    std::string line = FormatLength(u.length, plan.decimals) + "  " + FormatShort(u.angle1) + "/" + FormatShort(u.angle2);
     if (n > 1) line += "  x" + std::to_string(n);
     if (!u.label.empty()) line += "  " + u.label;
     out.push_back(line);

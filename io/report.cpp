@@ -6,21 +6,12 @@
 
 #include "formats.h"
 #include "purchase.h"
+#include "text_table.h"
 #include "utf8.h"
 
 namespace segra::io {
 
 namespace {
-
-std::string Angle(double a) {
-  // Angles as the saw's scale shows them: whole degrees, or one or two decimals.
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 2);
-  std::string s(buf, r.ptr);
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
-}
 
 std::string Percent(double p) {
   char buf[32];
@@ -71,7 +62,7 @@ void WriteTextReport(std::ostream& out, const Plan& plan) {
     for (size_t k = 0; k < bar.pieces.size(); ++k) {
       const PlacedPiece& p = bar.pieces[k];
       out << Pad(std::to_string(k + 1), 4, true) << "  " << Pad(L(p.length), width, true) << "  "
-          << Pad(Angle(p.angle1) + "/" + Angle(p.angle2), 11, false);
+          << Pad(FormatShort(p.angle1) + "/" + FormatShort(p.angle2), 11, false);
       if (!p.label.empty()) out << "  " << AsUtf8(p.label);
       out << "\n";
     }
@@ -119,7 +110,7 @@ void WriteTextReport(std::ostream& out, const Plan& plan) {
       const UnplacedPiece& u = plan.unplaced[k];
       size_t n = 1;
       while (k + n < plan.unplaced.size() && u.spec >= 0 && plan.unplaced[k + n].spec == u.spec) ++n;
-      out << "  " << Pad(L(u.length), width, true) << "  " << Pad(Angle(u.angle1) + "/" + Angle(u.angle2), 11, false);
+      out << "  " << Pad(L(u.length), width, true) << "  " << Pad(FormatShort(u.angle1) + "/" + FormatShort(u.angle2), 11, false);
       if (n > 1) out << "  x" << n;
       if (!u.label.empty()) out << "  " << AsUtf8(u.label);
       out << "\n";

@@ -1,6 +1,5 @@
 #include "saw_list.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "text_table.h"
@@ -9,16 +8,6 @@
 namespace segra::io {
 
 namespace {
-
-// Degrees as a saw's scale is read: whole, or with up to two decimals.
-std::string Degrees(double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-  std::string s(buf, r.ptr);
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
-}
 
 const char* SideName(SawSetting::Side side) {
   switch (side) {
@@ -47,7 +36,7 @@ SawSetting SawSettingFor(double engine_angle, bool leading) {
 
 std::string DescribeSawSetting(const SawSetting& setting) {
   if (setting.side == SawSetting::kSquare) return "0°";
-  return Degrees(setting.degrees) + "° " + SideName(setting.side);
+  return FormatShort(setting.degrees) + "° " + SideName(setting.side);
 }
 
 std::vector<SawBar> BuildSawList(const Plan& plan) {
@@ -120,7 +109,7 @@ std::string SawListCsv(const Plan& plan) {
       out += std::to_string(bar.bars.front()) + ',' + std::to_string(bar.bars.size()) + ',' + numbers + ',' +
              L(bar.stock_length) + ',' + CsvQuote(bar.stock_label) + ',' + std::to_string(c.piece) + ',' +
              CsvQuote(c.label) + ',' + L(c.length) + ',' + L(c.start) + ',' + L(c.end) + ',' +
-             Degrees(c.lead.degrees) + ',' + SideName(c.lead.side) + ',' + Degrees(c.trail.degrees) + ',' +
+             FormatShort(c.lead.degrees) + ',' + SideName(c.lead.side) + ',' + FormatShort(c.trail.degrees) + ',' +
              SideName(c.trail.side) + ',' + (c.same_cut ? "yes" : "no") + ',' + L(bar.leftover) + ',' +
              (bar.offcut ? "offcut" : "scrap") + '\n';
     }

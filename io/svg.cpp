@@ -1,11 +1,11 @@
 // The cutting diagram as SVG.
-#include <charconv>
 #include <cstdio>
 #include <ostream>
 #include <sstream>
 
 #include "diagram.h"
 #include "formats.h"
+#include "text_table.h"
 #include "utf8.h"
 
 namespace segra::io {
@@ -37,14 +37,7 @@ std::string Escape(const std::string& text) {
   return out;
 }
 
-std::string Num(double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-  std::string s(buf, r.ptr);
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
-}
+std::string Num(double v) { return FormatShort(v); }
 
 std::string Color(uint32_t rgb) {
   char buf[8];

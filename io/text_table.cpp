@@ -1,6 +1,7 @@
 #include "text_table.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "utf8.h"
 
@@ -10,6 +11,15 @@ size_t TextWidth(const std::string& text) {
   size_t n = 0;
   for (unsigned char c : text) n += (c & 0xC0) != 0x80;
   return n;
+}
+
+std::string FormatShort(double degrees) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, degrees, std::chars_format::fixed, 2);
+  std::string s(buf, r.ptr);
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
 }
 
 std::string CsvQuote(const std::string& text) {

@@ -29,6 +29,10 @@ class TextTable {
 // Width of UTF-8 text in characters (each code point counts one).
 size_t TextWidth(const std::string& text);
 
+// A number with at most two decimals, trailing zeros dropped ("45", "22.5",
+// "67.53"): degrees as a saw's scale is read, drawing coordinates.
+std::string FormatShort(double degrees);
+
 // A CSV field: as valid UTF-8, in double quotes (doubled inside) when it holds
 // a separator, a quote, a line break or blanks at either end.
 std::string CsvQuote(const std::string& text);
