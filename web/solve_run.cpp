@@ -12,7 +12,10 @@
 #include "check.h"
 #include "diagram.h"
 #include "formats.h"
+#include "offcuts.h"
 #include "plan.h"
+#include "purchase.h"
+#include "saw_list.h"
 
 namespace segra::web {
 
@@ -192,6 +195,10 @@ RunResult SolveJob(const std::string& job_json, const RunHooks& hooks) {
 }
 
 std::string PlanFile(const io::Plan& plan, const std::string& kind) {
+  if (kind == "purchase") return PurchaseListText(plan);
+  if (kind == "saw_list") return SawListText(plan);
+  if (kind == "saw_list_csv") return SawListCsv(plan);
+  if (kind == "offcuts") return OffcutsCsv(plan);
   std::ostringstream out;
   if (kind == "json") WritePlanJson(out, plan);
   else if (kind == "csv") WritePlanCsv(out, plan);

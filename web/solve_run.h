@@ -32,8 +32,9 @@ struct RunResult {
 
 RunResult SolveJob(const std::string& job_json, const RunHooks& hooks);
 
-// One file of the plan, as the tool writes it: "json", "csv", "svg" or
-// "report" (text); "" for another kind.
+// One file of the plan, as the tool writes it: "json", "csv", "svg",
+// "report" (text), "purchase" (the purchase list, text), "saw_list" (text),
+// "saw_list_csv", "offcuts" (the kept offcuts as stock CSV); "" for another kind.
 std::string PlanFile(const io::Plan& plan, const std::string& kind);
 
 }  // namespace segra::web

@@ -211,6 +211,10 @@ TEST(SolveJob, PlanIsTheToolsPlanAndChecksSound) {
   EXPECT_EQ(answer["summary"]["bars"], tool_plan["totals"]["bars"]);
   EXPECT_FALSE(answer["diagram"]["shapes"].empty());
   EXPECT_FALSE(answer["legend"].empty());
+  // Every file the page offers is the tool's writer's.
+  for (const char* kind : {"csv", "svg", "report", "purchase", "saw_list", "saw_list_csv", "offcuts"})
+    EXPECT_FALSE(segra::web::PlanFile(result.plan, kind).empty()) << kind;
+  EXPECT_EQ(segra::web::PlanFile(result.plan, "pdf"), "");
 }
 
 TEST(SolveJob, StopEndsTheRunWithACheckedPlan) {

@@ -425,9 +425,11 @@
     showLegend(answer);
     answer.render_ms = performance.now() - drawStart;
     $("downloads").hidden = false;
-    $("report").textContent = "";
-    $("report-box").open = false;
-    $("report-box").hidden = false;
+    for (const box of document.querySelectorAll("[data-file]")) {
+      box.open = false;
+      box.querySelector("pre").textContent = "";
+    }
+    $("lists").hidden = false;
   }
 
   // ------------------------------------------------------------ the plan
@@ -604,7 +606,7 @@
   window.addEventListener("afterprint", () => { $("print-sheet").textContent = ""; });
 
   // A file of the last plan, written by the worker as the tool writes it:
-  // "json", "csv", "svg" or "report". Only while no run is in progress.
+  // any kind PlanFile (solve_run.h) writes. Only while no run is in progress.
   function planFile(kind) {
     if (!state.result || state.running) return Promise.reject(new Error("no plan"));
     const id = ++state.fileId;
@@ -638,13 +640,18 @@
         const [suffix, type] = {
           json: ["-plan.json", "application/json"], csv: ["-cuts.csv", "text/csv"],
           svg: ["-plan.svg", "image/svg+xml"], report: ["-plan.txt", "text/plain"],
+          saw_list_csv: ["-saw-list.csv", "text/csv"], offcuts: ["-offcuts.csv", "text/csv"],
         }[kind];
         download(await planFile(kind), fileStem() + suffix, type);
       });
     }
-    $("report-box").addEventListener("toggle", async () => {
-      if ($("report-box").open && !$("report").textContent) $("report").textContent = await planFile("report");
-    });
+    // The purchase list, the saw list and the report, written when opened.
+    for (const box of document.querySelectorAll("[data-file]")) {
+      box.addEventListener("toggle", async () => {
+        const pre = box.querySelector("pre");
+        if (box.open && !pre.textContent) pre.textContent = await planFile(box.dataset.file);
+      });
+    }
     $("print").addEventListener("click", printPlan);
     $("zoom-in").addEventListener("click", () => diagram.setZoom(diagram.zoom * 1.25));
     $("zoom-out").addEventListener("click", () => diagram.setZoom(diagram.zoom / 1.25));
