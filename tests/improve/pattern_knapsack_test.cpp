@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -110,6 +111,12 @@ TEST_P(PatternKnapsackMethods, FindTheBestAllowedFilling) {
       ASSERT_TRUE(out[j].exact) << where;
       ExpectBest(in, in.capacities[j], c.rules, {}, out[j], where);
     }
+    // One capacity with the best value already known as a floor (what the
+    // master's best column gives the pricing): the best is still found.
+    const double best = BruteForce(in, in.capacities[0], c.rules, {});
+    knapsack.SolveAll(in.sizes, in.limits, in.values, {in.capacities[0]}, c.rules, out,
+                      std::max(0.0, best) * (1.0 - 1e-9));
+    ExpectBest(in, in.capacities[0], c.rules, {}, out[0], "instance " + std::to_string(n) + " with a floor");
   }
 }
 
