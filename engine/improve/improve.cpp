@@ -1,5 +1,6 @@
 #include "improve/improve.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "clock.h"
@@ -28,6 +29,7 @@ bool SearchApplies(const TSegra& engine, const part1d_array& P) {
 // pieces, and more for every effort level.
 constexpr double kBaseWork = 5e8;
 constexpr double kWorkPerEffort = 5e7;
+constexpr double kTypesPerBudget = 100.0;
 
 }  // namespace
 
@@ -45,7 +47,10 @@ void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, con
   if (SearchApplies(engine, P) && BuildCuttingJob(engine, P, K, job) &&
       static_cast<int64_t>(plan.placed_length) == job.total_length) {
     DivingLimits limits;
-    limits.work_budget = kBaseWork + kWorkPerEffort * engine.effort_level;
+    // A job of many piece types needs more work for each LP (a dense basis
+    // of one row per type) and more dive steps: the budget grows with them.
+    const double scale = std::max(1.0, static_cast<double>(job.types.size()) / kTypesPerBudget);
+    limits.work_budget = (kBaseWork + kWorkPerEffort * engine.effort_level) * scale;
     limits.max_discrepancies = engine.effort_level >= 100 ? 3 : engine.effort_level >= 20 ? 2 : 1;
     if (engine.time_limit > 0.0)
       limits.deadline_ms = engine.State().run_start_ms + static_cast<int64_t>(std::ceil(engine.time_limit * 1000.0));
