@@ -166,10 +166,15 @@ void LayBar(PlanBar& bar, const Settings& s, int32_t engine_length) {
   if (!bar.pieces.empty()) bar.kerf += std::clamp(engine_length - used, 0.0, double(s.kerf));
 }
 
+// ReadPlan with the bound of the input when it is known already.
+Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound* input_bound);
+
 struct SolveContext {
   const Problem* problem = nullptr;
   TSegra* engine = nullptr;
   Plan plan;
+  LowerBound input_bound;  // computed before the run when progress is reported
+  bool has_input_bound = false;
   const ProgressCallback* progress = nullptr;
   const StopRequest* stop = nullptr;
   ProgressEvent event;
@@ -213,13 +218,13 @@ void OnBar(void* data) {
 
 void OnFinished(void* data) {
   auto& c = *static_cast<SolveContext*>(data);
-  c.plan = ReadPlan(*c.engine, *c.problem);
+  c.plan = ReadPlanWithBound(*c.engine, *c.problem, c.has_input_bound ? &c.input_bound : nullptr);
   c.finished = true;
 }
 
-}  // namespace
+void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem, const LowerBound* input_bound);
 
-Plan ReadPlan(TSegra& engine, const Problem& problem) {
+Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound* input_bound) {
   const Settings& s = problem.settings;
   Plan plan;
   plan.name = problem.name;
@@ -322,10 +327,14 @@ Plan ReadPlan(TSegra& engine, const Problem& problem) {
     plan.strategies.push_back(
         {k, StrategyName(k), st.placed_length, st.used_length, st.seconds, st.total_waste, st.total_cost});
   }
-  SetLowerBound(plan, engine, problem);
+  SetLowerBound(plan, engine, problem, input_bound);
   plan.time_limit_reached = engine.TimeLimitReached();
   return plan;
 }
+
+}  // namespace
+
+Plan ReadPlan(TSegra& engine, const Problem& problem) { return ReadPlanWithBound(engine, problem, nullptr); }
 
 namespace {
 
@@ -385,12 +394,10 @@ double CapacityCostBound(const Problem& problem) {
   return std::max(fractional, whole);
 }
 
-// The bound of the engine's input, for a plan that places `pieces_placed`
-// pieces; `known` is what that plan uses, when it cuts every piece.
-PlanBound InputBound(const TSegra& engine, const Problem& problem, const KnownPlan& known,
+// The bound of the engine's input, for a plan that places `pieces_placed` pieces.
+PlanBound InputBound(const TSegra& engine, const Problem& problem, const LowerBound& bound,
                      int64_t pieces_placed) {
   PlanBound b;
-  const LowerBound bound = ComputeLowerBound(engine, known);
   b.source = bound.source;
   // Every placed piece is one the bound counts; fewer placed means the plan
   // left out pieces the bound has to cover, and the two do not compare.
@@ -420,9 +427,17 @@ PlanBound InputBound(const TSegra& engine, const Problem& problem, const KnownPl
   return b;
 }
 
-}  // namespace
-
-void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem) {
+// `input_bound`, when given, is the bound of the same input computed before
+// the run without a known plan. The run changes none of that input (a length
+// search is consumed only after OnFinish), and a known plan only lets the
+// search stop sooner at the value it would reach anyway: no valid bound passes
+// a plan that cuts every piece. So it is the bound computed here, unchanged.
+void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem, const LowerBound* input_bound) {
+  if (input_bound) {
+    plan.lower_bound = InputBound(engine, problem, *input_bound, plan.pieces_placed);
+    UpdateGap(plan);
+    return;
+  }
   // A plan that cuts every piece lets the search stop as soon as the bound
   // proves it the best possible.
   KnownPlan known;
@@ -431,8 +446,14 @@ void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem) {
     known.stock_length = static_cast<double>(plan.stock_used) - static_cast<double>(plan.trim) * known.bars;
     known.cost = plan.total_cost;
   }
-  plan.lower_bound = InputBound(engine, problem, known, plan.pieces_placed);
+  plan.lower_bound = InputBound(engine, problem, ComputeLowerBound(engine, known), plan.pieces_placed);
   UpdateGap(plan);
+}
+
+}  // namespace
+
+void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem) {
+  SetLowerBound(plan, engine, problem, nullptr);
 }
 
 void UpdateGap(Plan& plan) {
@@ -529,7 +550,9 @@ Plan Solve(const Problem& problem, const ProgressCallback& progress, const StopR
   engine.OnFinish = {&OnFinished, &c};
   if (progress) {
     // The bound of the input alone: the plan gets its own once it is known.
-    c.event.lower_bound = InputBound(engine, problem, {}, INT64_MAX);
+    c.input_bound = ComputeLowerBound(engine);
+    c.has_input_bound = true;
+    c.event.lower_bound = InputBound(engine, problem, c.input_bound, INT64_MAX);
   }
   if (progress || stop) {
     engine.OnProgress = {&OnProgress, &c};

@@ -121,6 +121,11 @@ TEST(LowerBoundOutput, SolvedPlansShowTheBoundAndTheGapInEveryOutput) {
     const Plan plan = Solve(c.problem);
     ASSERT_TRUE(plan.unplaced.empty());
     EXPECT_EQ(DescribeBound(plan), c.sentence);
+    // Watched runs compute the bound once, before the run, for the progress
+    // events; the plan must still get the bound it gets unwatched.
+    const Plan watched = Solve(c.problem, [](const ProgressEvent&) {});
+    EXPECT_EQ(DescribeBound(watched), c.sentence);
+    EXPECT_EQ(watched.lower_bound.source, plan.lower_bound.source);
     ExpectInEveryOutput(plan, c.sentence);
     if (*c.sentence == '\0') continue;
     const json doc = PlanJson(plan);
