@@ -281,7 +281,9 @@ TEST_F(SegraTool, CheckAcceptsItsOwnPlanAndReportsATamperedOne) {
   const size_t open = plan.find('{', pieces);
   const size_t close = plan.find('}', open);
   ASSERT_NE(close, std::string::npos);
-  plan.insert(close + 1, "," + plan.substr(open, close + 1 - open));
+  std::string copy = ",";
+  copy += plan.substr(open, close + 1 - open);
+  plan.insert(close + 1, copy);
   Write("tampered.json", plan);
   const Outcome tampered = Segra("check cuts.csv stock.csv --plan tampered.json");
   EXPECT_EQ(tampered.status, 1) << tampered.out << tampered.err;

@@ -59,11 +59,17 @@ void LoadSample(TSegra& engine) {
 std::string Describe(const ReadBack& plan) {
   std::string s;
   for (const ReadBackBar& bar : plan.bars) {
-    s += "[" + std::to_string(bar.stock_index) + ":";
-    for (const ReadBackPiece& p : bar.pieces)
-      s += " " + std::to_string(p.piece_index) + std::to_string(p.mirrored) +
-           std::to_string(p.reversed) + std::to_string(p.swapped);
-    s += " w" + std::to_string(bar.waste) + "]";
+    s += '[';
+    s += std::to_string(bar.stock_index);
+    s += ':';
+    for (const ReadBackPiece& p : bar.pieces) {
+      s += ' ';
+      s += std::to_string(p.piece_index) + std::to_string(p.mirrored) + std::to_string(p.reversed) +
+           std::to_string(p.swapped);
+    }
+    s += " w";
+    s += std::to_string(bar.waste);
+    s += ']';
   }
   return s;
 }

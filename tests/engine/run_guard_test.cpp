@@ -54,11 +54,15 @@ void Load(TSegra& e, Job job) {
 std::string Describe(const ReadBack& plan) {
   std::string s;
   for (const ReadBackBar& bar : plan.bars) {
-    s += "[" + std::to_string(bar.stock_index) + ":";
-    for (const ReadBackPiece& p : bar.pieces)
-      s += " " + std::to_string(p.piece_index) + std::to_string(p.mirrored) + std::to_string(p.reversed) +
+    s += '[';
+    s += std::to_string(bar.stock_index);
+    s += ':';
+    for (const ReadBackPiece& p : bar.pieces) {
+      s += ' ';
+      s += std::to_string(p.piece_index) + std::to_string(p.mirrored) + std::to_string(p.reversed) +
            std::to_string(p.swapped);
-    s += "]";
+    }
+    s += ']';
   }
   return s;
 }

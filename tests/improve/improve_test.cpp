@@ -108,9 +108,14 @@ Job Triplets() {
 std::string Describe(const ReadBack& plan) {
   std::string s;
   for (const ReadBackBar& bar : plan.bars) {
-    s += "[" + std::to_string(bar.stock_index) + ":";
-    for (const ReadBackPiece& p : bar.pieces) s += " " + std::to_string(p.piece_index);
-    s += "]";
+    s += '[';
+    s += std::to_string(bar.stock_index);
+    s += ':';
+    for (const ReadBackPiece& p : bar.pieces) {
+      s += ' ';
+      s += std::to_string(p.piece_index);
+    }
+    s += ']';
   }
   return s;
 }

@@ -99,7 +99,8 @@ TEST(CheckPlan, ListsTwentyFaultsAndCountsTheRest) {
   job.stock = {Bar(5, 30)};
   Plan plan = Solve(job);
   ASSERT_EQ(plan.bars.size(), 30u);
-  for (PlanBar& bar : plan.bars) bar.pieces[0].label = "q";
+  // A string, not a literal: GCC 12 warns falsely (-Wrestrict) on assigning one here.
+  for (PlanBar& bar : plan.bars) bar.pieces[0].label = std::string(1, 'q');
   const std::vector<std::string> faults = CheckPlan(job, plan);
   ASSERT_EQ(faults.size(), 21u) << Joined(faults);
   EXPECT_EQ(faults.back(), "and 10 more faults like these");
@@ -132,7 +133,8 @@ TEST(CheckPlan, SumsLongPiecesInSixtyFourBits) {
   for (int r = 0; r < 2; ++r) {
     char buf[512];
     std::snprintf(buf, sizeof buf, piece.c_str(), r);
-    pieces += (r ? "," : "") + std::string(buf);
+    if (r) pieces += ',';
+    pieces += buf;
   }
   std::istringstream in(R"({"format": "segra-plan", "version": 1, "name": "", "units": {"decimals": 0},
     "settings": {"kerf": 0, "profile_height": 0, "trim": 0, "min_remnant": 0},
