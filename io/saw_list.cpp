@@ -104,7 +104,10 @@ std::string SawListCsv(const Plan& plan) {
       "end_degrees,end_side,same_cut,leftover,leftover_kind\n";
   for (const SawBar& bar : BuildSawList(plan)) {
     std::string numbers;
-    for (size_t k = 0; k < bar.bars.size(); ++k) numbers += (k ? " " : "") + std::to_string(bar.bars[k]);
+    for (size_t k = 0; k < bar.bars.size(); ++k) {
+      if (k) numbers += ' ';
+      numbers += std::to_string(bar.bars[k]);
+    }
     for (const SawCut& c : bar.cuts) {
       out += std::to_string(bar.bars.front()) + ',' + std::to_string(bar.bars.size()) + ',' + numbers + ',' +
              L(bar.stock_length) + ',' + CsvQuote(bar.stock_label) + ',' + std::to_string(c.piece) + ',' +
