@@ -66,6 +66,7 @@ case "$cmd" in
     build "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=Debug -DSEGRA_SANITIZE=ON -DSEGRA_BENCH=OFF -DSEGRA_SHARED_TESTS=OFF \
       -DSEGRA_WEB=OFF
     (export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+     export LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp
      run_tests "$ASAN_BUILD") ;;
   run)
     install_packages "${PACKAGES[@]}"
