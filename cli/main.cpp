@@ -38,6 +38,7 @@
 #include "offcuts.h"
 #include "output_files.h"
 #include "plan.h"
+#include "plausible.h"
 #include "saw_list.h"
 #ifdef SEGRA_HAVE_PDF
 #include "sheets.h"
@@ -133,6 +134,13 @@ std::optional<int> DecimalsOption(const Options& o) {
   return s.decimals;
 }
 
+// --unit in: lengths in the lists and flags may be fractions.
+bool InchesGiven(const Options& o) {
+  for (size_t k = 0; k < o.settings.size(); ++k)
+    if (std::string_view(SettingsTable()[k].key) == "unit") return o.settings[k] == "in";
+  return false;
+}
+
 // The decimals the length flags use ("--kerf 2.5": 1), which lists read
 // without --decimals must take at least.
 int FlagDecimals(const Options& o) {
@@ -143,7 +151,7 @@ int FlagDecimals(const Options& o) {
     std::string_view text = *o.settings[k];
     for (size_t start = 0; start <= text.size();) {
       const size_t comma = text.find(',', start);
-      most = std::max(most, LengthDecimals(text.substr(start, comma - start), false));
+      most = std::max(most, LengthDecimals(text.substr(start, comma - start), InchesGiven(o)));
       if (comma == std::string_view::npos) break;
       start = comma + 1;
     }
@@ -156,6 +164,7 @@ ReadOptions ListOptions(const Options& o) {
   read.decimals = o.decimals.value_or(-1);
   read.min_decimals = o.decimals ? 0 : FlagDecimals(o);
   read.strict = o.strict;
+  read.fractions = InchesGiven(o);
   return read;
 }
 
@@ -190,7 +199,8 @@ Problem LoadJob(const Options& o) {
     if (inputs.size() != 1 || !cuts.empty()) Fail("--format json takes exactly one job file (and any --stock)");
     std::istringstream in(ReadInput(inputs[0]));
     InputError error;
-    Check(ReadProblemJson(in, Name(inputs[0]), problem, error, o.decimals.value_or(-1)), error);
+    ReadNotes job_notes;
+    Check(ReadProblemJson(in, Name(inputs[0]), ListOptions(o), problem, job_notes, error), error);
     stock_files.push_back({inputs[0], 0, problem.stock.size()});
     // More stock (an offcut rack) in the job's unit.
     ReadOptions read = ListOptions(o);
@@ -276,6 +286,9 @@ Problem LoadJob(const Options& o) {
     for (const StockFile& f : stock_files) problem.stock_file += (problem.stock_file.empty() ? "" : " + ") + f.name;
   }
   Check(ValidateProblem(problem, error), error);
+  std::vector<InputError> doubts;
+  Check(CheckPlausible(problem, doubts, error), error);
+  Warn(doubts);
   return problem;
 }
 

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::SamePieces(problem, again);
   fuzz::SameStock(problem, again);
   const io::Settings &s = problem.settings, &t = again.settings;
-  fuzz::Expect(s.decimals == t.decimals && s.kerf == t.kerf && s.profile_height == t.profile_height &&
+  fuzz::Expect(s.decimals == t.decimals && s.unit == t.unit && s.kerf == t.kerf && s.profile_height == t.profile_height &&
                    s.seed == t.seed && s.effort == t.effort && s.objective == t.objective &&
                    s.max_pieces_per_bar == t.max_pieces_per_bar && s.trim == t.trim &&
                    s.min_remnant == t.min_remnant && s.forbidden_leftover_min == t.forbidden_leftover_min &&

@@ -11,6 +11,7 @@
 
 #include "formats.h"
 #include "plan.h"
+#include "unlimited_stock.h"
 #include "utf8.h"
 
 namespace segra::fuzz {
@@ -47,34 +48,50 @@ inline void SameStock(const io::Problem& a, const io::Problem& b) {
     Expect(s.cost == t.cost, "stock cost changed");
     Expect(s.group == t.group, "stock group changed");
     Expect(s.label == t.label, "stock label changed");
+    Expect(s.unlimited == t.unlimited, "stock unlimited changed");
   }
 }
 
-// One list CSV reader (cut list or stock): the first byte picks the number of
-// decimals, the rest is the file. `List` picks the problem's list the reader
-// fills, `complete` adds a minimal other list so the problem can validate.
+// One list CSV reader (cut list or stock). The first byte picks how it is
+// read: its low three bits the decimals (7: as many as the file uses), then
+// --strict and inch fractions; the rest is the file. `List` picks the
+// problem's list the reader fills, `complete` adds a minimal other list so
+// the problem can validate. The list is written back and read again with the
+// decimals the first read settled on.
 template <class Read, class Write, class List, class Complete, class Same>
 int FuzzListCsv(const uint8_t* data, size_t size, const char* name, Read read, Write write,
                 List list, Complete complete, Same same) {
   if (size == 0) return 0;
-  const int decimals = data[0] % 7;
+  io::ReadOptions options;
+  options.decimals = data[0] % 8 == 7 ? -1 : data[0] % 8;
+  options.strict = (data[0] & 8) != 0;
+  options.fractions = (data[0] & 16) != 0;
   std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   io::Problem problem;
-  problem.settings.decimals = decimals;
+  io::ReadNotes notes;
   io::InputError error;
-  if (!read(in, name, decimals, list(problem), error)) {
+  if (!read(in, name, options, list(problem), notes, error)) {
     Expect(!error.message.empty(), "refused without a message");
     return 0;
   }
+  Expect(notes.decimals >= 0 && notes.decimals <= 6, "decimals out of range");
+  Expect(options.decimals < 0 || notes.decimals == options.decimals, "decimals given were not used");
+  for (const io::InputError& w : notes.warnings) Expect(!w.message.empty(), "a warning without a message");
+  problem.settings.decimals = notes.decimals;
   complete(problem);
+  io::ResolveUnlimitedStock(problem);
   if (!io::ValidateProblem(problem, error)) return 0;
   std::ostringstream out;
   write(out, problem);
   Expect(io::IsUtf8(out.str()), std::string("written ") + name + " is not UTF-8");
   std::istringstream back(out.str());
   io::Problem again;
-  if (!read(back, "written.csv", decimals, list(again), error))
+  io::ReadOptions exact;
+  exact.decimals = notes.decimals;
+  if (!read(back, "written.csv", exact, list(again), notes, error))
     Fail(std::string("written ") + name + " refused: " + error.Describe() + "\n" + out.str());
+  complete(again);
+  io::ResolveUnlimitedStock(again);
   same(problem, again);
   return 0;
 }

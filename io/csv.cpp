@@ -458,7 +458,7 @@ void WriteStockCsv(std::ostream& out, const Problem& problem) {
 void WritePlanCsv(std::ostream& out, const Plan& plan) {
   const int d = plan.decimals;
   out << "bar,piece,stock_length,stock_label,position,length,angle1,angle2,label,piece_line,bar_waste,"
-         "leftover\n";
+         "leftover,unit\n";
   for (size_t b = 0; b < plan.bars.size(); ++b) {
     const PlanBar& bar = plan.bars[b];
     for (size_t k = 0; k < bar.pieces.size(); ++k) {
@@ -466,7 +466,8 @@ void WritePlanCsv(std::ostream& out, const Plan& plan) {
       out << b + 1 << ',' << k + 1 << ',' << FormatLength(bar.stock_length, d) << ','
           << CsvField(bar.stock_label) << ',' << FormatLength(p.position, d) << ',' << FormatLength(p.length, d) << ',' << Real(p.angle1) << ','
           << Real(p.angle2) << ',' << CsvField(p.label) << ',' << p.spec + 1 << ','
-          << FormatLength(bar.waste, d) << ',' << (bar.reusable ? "offcut" : "scrap") << '\n';
+          << FormatLength(bar.waste, d) << ',' << (bar.reusable ? "offcut" : "scrap") << ',' << UnitName(plan.unit)
+          << '\n';
     }
   }
 }

@@ -239,7 +239,8 @@ double LayoutHeader(const Plan& plan, const DiagramOptions& options, int page, i
   if (pages > 1) title += " (page " + std::to_string(page) + " of " + std::to_string(pages) + ")";
   std::vector<std::string> lines;
   if (page == 1) {
-    std::string summary = std::to_string(plan.bars.size()) + " bars, stock " + L(double(plan.stock_used)) +
+    std::string summary = DescribeUnits(plan.decimals, plan.unit) + "; " + std::to_string(plan.bars.size()) +
+                          " bars, stock " + L(double(plan.stock_used)) +
                           ", waste " + L(plan.total_waste) + " (" + Fixed2(plan.waste_percent) + " %), kerf " +
                           L(plan.kerf);
     if (plan.profile_height > 0) summary += ", profile height " + L(plan.profile_height);

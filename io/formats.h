@@ -86,9 +86,14 @@ bool ReadCutListCsv(std::istream& in, const std::string& name, int decimals,
 bool ReadStockCsv(std::istream& in, const std::string& name, int decimals,
                   std::vector<StockSpec>& stock, InputError& error);
 
-// A whole job. `decimals_override` >= 0 replaces the file's own "decimals".
+// A whole job. `decimals_override` >= 0 replaces the file's own "decimals";
+// a job that gives none takes as many as its lengths use.
 bool ReadProblemJson(std::istream& in, const std::string& name, Problem& problem,
                      InputError& error, int decimals_override = -1);
+// The same with the options of the lists (strict and fractions do not apply:
+// unknown keys are always errors, JSON lengths are numbers).
+bool ReadProblemJson(std::istream& in, const std::string& name, const ReadOptions& options, Problem& problem,
+                     ReadNotes& notes, InputError& error);
 
 bool ReadBppInstance(std::istream& in, const std::string& name, Problem& problem, InputError& error);
 bool ReadCspInstance(std::istream& in, const std::string& name, Problem& problem, InputError& error);

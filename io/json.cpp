@@ -215,12 +215,47 @@ bool ReadList(ObjectReader& top, const std::string& key, std::vector<Spec>& out,
   return true;
 }
 
+// The most decimals the job's lengths use (pieces, stock and the length
+// settings), for a job that does not say; at most 6, which the reader of the
+// length then refuses to exceed.
+int JobDecimals(const Value& root, int at_least) {
+  int most = std::max(at_least, 0);
+  const auto look = [&most](const Value* v) {
+    if (v && v->is_number()) most = std::max(most, LengthDecimals(v->text, false));
+  };
+  for (const char* list : {"pieces", "stock"})
+    if (const Value* items = root.Find(list); items && items->is_array())
+      for (const Value& item : items->items)
+        if (item.is_object()) look(item.Find("length"));
+  if (const Value* settings = root.Find("settings"); settings && settings->is_object())
+    for (const SettingSpec& spec : SettingsTable())
+      for (const SettingField& f : spec.fields) {
+        if (f.kind != SettingKind::kLength) continue;
+        const Value* v = settings->Find(spec.key);
+        look(*f.key ? (v && v->is_object() ? v->Find(f.key) : nullptr) : v);
+      }
+  return std::min(most, 6);
+}
+
 }  // namespace
 
 bool ReadProblemJson(std::istream& in, const std::string& name, Problem& problem, InputError& error,
                      int decimals_override) {
+  ReadOptions options;
+  options.decimals = decimals_override;
+  ReadNotes notes;
+  return ReadProblemJson(in, name, options, problem, notes, error);
+}
+
+bool ReadProblemJson(std::istream& in, const std::string& name, const ReadOptions& options, Problem& problem,
+                     ReadNotes& notes, InputError& error) {
   Value root;
   if (!Parse(in, name, kJobDepth, root, error)) return false;
+  // Decimals as given, else the file's own, else as many as its lengths use.
+  int decimals_override = options.decimals;
+  const Value* settings = root.is_object() ? root.Find("settings") : nullptr;
+  const bool own = settings && settings->is_object() && settings->Find("decimals");
+  if (decimals_override < 0 && !own) decimals_override = JobDecimals(root, options.min_decimals);
   ObjectReader top(name, error, root, 0, "");
   if (!top.IsObject()) return SetError(error, name, 1, "", "must hold a JSON object");
   if (!top.OnlyKeys({"version", "name", "settings", "pieces", "stock"})) return false;
@@ -272,6 +307,7 @@ bool ReadProblemJson(std::istream& in, const std::string& name, Problem& problem
     if (!stock_ok) return false;
   }
   ResolveUnlimitedStock(p);
+  notes.decimals = p.settings.decimals;
   problem = std::move(p);
   return true;
 }
@@ -427,7 +463,7 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
       {"format", "segra-plan"},
       {"version", kPlanJsonVersion},
       {"name", Utf8Text(plan.name)},
-      {"units", {{"decimals", d}}},
+      {"units", {{"decimals", d}, {"unit", UnitName(plan.unit)}}},
       {"settings",
        {{"kerf", Length(plan.kerf, d)},
         {"profile_height", Length(plan.profile_height, d)},
@@ -532,6 +568,13 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
   if (!units.IsObject() || !IntField(units, "decimals", d)) return false;
   if (d < 0 || d > 6) return units.Fail("decimals", "must lie between 0 and 6");
   p.decimals = d;
+  // Plans written before units were named are in millimetres.
+  std::string unit = "mm";
+  if (!units.String("unit", unit)) return false;
+  p.unit = -1;
+  for (int32_t u : {kMillimetres, kCentimetres, kMetres, kInches})
+    if (unit == UnitName(u)) p.unit = u;
+  if (p.unit < 0) return units.Fail("unit", "must be mm, cm, m or in, not " + unit);
   ObjectReader st = top.Child("settings");
   if (!st.IsObject() || !IntLength(st, "kerf", d, p.kerf) ||
       !IntLength(st, "profile_height", d, p.profile_height) || !IntLength(st, "trim", d, p.trim) ||

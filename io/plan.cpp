@@ -229,6 +229,7 @@ Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound*
   Plan plan;
   plan.name = problem.name;
   plan.decimals = s.decimals;
+  plan.unit = s.unit;
   plan.trim = s.trim;
   plan.min_remnant = s.min_remnant;
   plan.kerf = s.kerf;
@@ -595,6 +596,20 @@ std::string DescribeProgress(const ProgressEvent& e, int decimals, double second
 std::string StrategyName(int number) {
   const char* name = segra::StrategyName(number);
   return *name ? std::string(name) : "strategy " + std::to_string(number);
+}
+
+const char* UnitName(int32_t unit) {
+  switch (unit) {
+    case kCentimetres: return "cm";
+    case kMetres: return "m";
+    case kInches: return "in";
+    default: return "mm";
+  }
+}
+
+std::string DescribeUnits(int decimals, int32_t unit) {
+  const std::string step = decimals <= 0 ? "" : "0." + std::string(static_cast<size_t>(decimals - 1), '0') + "1 ";
+  return "lengths in " + step + UnitName(unit);
 }
 
 std::string FormatLength(double engine_units, int decimals) {

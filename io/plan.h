@@ -50,6 +50,13 @@ struct StockSpec {
 
 enum Objective : int32_t { kLeastWaste = 0, kLeastCost = 1, kMostValue = 2 };
 
+// The unit every length of a job is in. Inches take fractions ("12 3/8").
+enum LengthUnit : int32_t { kMillimetres = 0, kCentimetres = 1, kMetres = 2, kInches = 3 };
+// "mm", "cm", "m", "in".
+const char* UnitName(int32_t unit);
+// "lengths in mm", "lengths in 0.1 mm" (the engine's step with 1 decimal).
+std::string DescribeUnits(int decimals, int32_t unit);
+
 // Every engine setting plus the tool's own. Lengths in engine units. What
 // each one means, its range and its default: SettingsTable() (settings.h),
 // which also sets the defaults here.
@@ -76,6 +83,7 @@ struct Settings {
   int32_t trim = 0;         // lost at the start of every bar; the engine sees length - trim
   int32_t min_remnant = 0;  // leftovers at least this long are reusable offcuts; 0 = none are
   int32_t decimals = 0;     // lengths carry up to this many decimals; engine unit = 10^-decimals
+  int32_t unit = kMillimetres;  // what the lengths are in, shown beside them
   bool improve = true;       // the improvement search after the strategies
   double time_limit = 10.0;  // seconds of one run, 0 = none
 };
@@ -194,6 +202,7 @@ struct PlanBound {
 struct Plan {
   std::string name;
   int decimals = 0;
+  int32_t unit = kMillimetres;
   int32_t trim = 0;
   int32_t min_remnant = 0;
   int32_t kerf = 0;

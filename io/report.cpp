@@ -36,6 +36,7 @@ void WriteTextReport(std::ostream& out, const Plan& plan) {
   const int d = plan.decimals;
   const auto L = [d](double v) { return FormatLength(v, d); };
   out << "Cutting plan" << (plan.name.empty() ? "" : " for " + AsUtf8(plan.name)) << "\n";
+  out << DescribeUnits(plan.decimals, plan.unit) << "\n";
   out << "kerf " << L(plan.kerf);
   if (plan.profile_height > 0) out << ", profile height " << L(plan.profile_height);
   if (plan.trim > 0) out << ", trim " << L(plan.trim) << " per bar";

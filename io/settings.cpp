@@ -67,6 +67,13 @@ std::vector<SettingSpec> BuildTable() {
        .description = "lengths carry up to this many decimals",
        .engine = "every length is multiplied by 10^decimals for the engine",
        .fields = {One(K::kWhole, &S::decimals, 0, 0, 6)}},
+      {.key = "unit",
+       .flag = "--unit",
+       .unit = "",
+       .description = "the unit of every length, shown in every output; in (inches) also takes fractions, 12 3/8",
+       .engine = "none: the engine sees whole numbers",
+       .fields = {One(K::kChoice, &S::unit, kMillimetres, kMillimetres, kInches)},
+       .choices = {{"mm", kMillimetres}, {"cm", kCentimetres}, {"m", kMetres}, {"in", kInches}}},
       {.key = "kerf",
        .flag = "--kerf",
        .unit = kLengthUnit,
@@ -281,11 +288,11 @@ void SetSettingField(Settings& s, const SettingField& f, double value) {
 }
 
 bool ParseSettingValue(const SettingSpec& spec, const SettingField& field, std::string_view text, int decimals,
-                       double& value, std::string& why) {
+                       double& value, std::string& why, bool fractions) {
   switch (field.kind) {
     case SettingKind::kLength: {
       int64_t v = 0;
-      if (!ParseScaled(text, decimals, v, why)) return false;
+      if (!ParseLength(text, decimals, fractions, v, why)) return false;
       value = static_cast<double>(v);
       return true;
     }
@@ -361,7 +368,8 @@ bool ApplySettingFlag(const SettingSpec& spec, std::string_view text, Settings& 
     const SettingField& f = spec.fields[k];
     double v = f.fallback;
     std::string reason;
-    if (k < parts.size() && !ParseSettingValue(spec, f, parts[k], s.decimals, v, reason)) return named(f, reason);
+    if (k < parts.size() && !ParseSettingValue(spec, f, parts[k], s.decimals, v, reason, s.unit == kInches))
+      return named(f, reason);
     SetSettingField(changed, f, v);
   }
   const SettingField* at = nullptr;

@@ -67,7 +67,8 @@ struct SettingSpec {
 };
 
 // The table, in the order the help lists it. Entry 0 is "decimals": every
-// length of a job is read with it, so readers take it first.
+// length of a job is read with it, so readers take it first; entry 1 is
+// "unit", which the flags' lengths are read with (inch fractions).
 const std::vector<SettingSpec>& SettingsTable();
 // The entry of a job-file key, or nullptr.
 const SettingSpec* FindSetting(std::string_view key);
@@ -78,8 +79,9 @@ void SetSettingField(Settings& settings, const SettingField& field, double value
 // Reads one value from its text: a number for the numeric kinds (lengths
 // scaled by 10^decimals), "true"/"on"/"yes"/"1" or their opposites for a
 // switch, a word of the list for a choice. Does not check the range.
+// With `fractions` (inches) a length may be "12 3/8".
 bool ParseSettingValue(const SettingSpec& spec, const SettingField& field, std::string_view text, int decimals,
-                       double& value, std::string& why);
+                       double& value, std::string& why, bool fractions = false);
 
 // Checks one setting of `settings` against its range and order; on a fault
 // names the field (`at`) and says why. A setting that is off is not checked

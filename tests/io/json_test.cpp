@@ -91,7 +91,9 @@ TEST(ProblemJson, RefusesBadInputNamingLineAndField) {
       {"empty pieces", "{\"pieces\": [],\n \"stock\": [{\"length\": 5}]}", 1, "pieces", "empty"},
       {"piece without length", "{\"pieces\": [\n{\"quantity\": 2}], \"stock\": [{\"length\": 5}]}", 2,
        "pieces[0].length", "missing"},
-      {"fractional length", "{\"pieces\": [{\"length\": 5},\n {\"length\": 5.5}], \"stock\": [{\"length\": 9}]}",
+      {"fractional length with decimals 0",
+       "{\"settings\": {\"decimals\": 0}, \"pieces\": [{\"length\": 5},\n {\"length\": 5.5}], "
+       "\"stock\": [{\"length\": 9}]}",
        2, "pieces[1].length", "not a whole number"},
       {"length as text", "{\"pieces\": [{\"length\": \"5\"}], \"stock\": [{\"length\": 9}]}", 1,
        "pieces[0].length", "must be a number"},
