@@ -139,7 +139,8 @@ STOCK = [{"length": 6000, "quantity": 3}]
 # pieces, stock, settings -> the message; None for the example lists above.
 BAD_INPUTS = [
     ("zero length", [(0, 1)], None, {}, "pieces[0].length: must be positive, not 0"),
-    ("fractional length", [(1000.5, 1)], None, {}, 'pieces[0].length: "1000.5" is not a whole number (see --decimals)'),
+    ("fractional length with decimals 0", [(1000.5, 1)], None, {"decimals": 0},
+     'pieces[0].length: "1000.5" is not a whole number (see --decimals)'),
     ("NaN length", [{"length": math.nan}], None, {}, 'pieces[0].length: must be a number'),
     ("length as text", [("1000", 1)], None, {}, "pieces[0].length: must be a number"),
     ("length as bool", [(True, 1)], None, {}, "pieces[0].length: must be a number"),
