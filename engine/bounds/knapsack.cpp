@@ -122,13 +122,10 @@ void BoundedKnapsack::SolveByTable(const std::vector<int64_t>& capacities, std::
   }
 }
 
-// Value of the linear relaxation of items from..end in a room of `room`: the
-// items are in falling value per unit of size, so it is the greedy fill with
-// a fraction of the first item that no longer fits.
-double BoundedKnapsack::Relaxation(size_t from, int64_t room) const {
+double GreedyRelaxation(const std::vector<KnapsackItem>& items, size_t from, int64_t room) {
   double value = 0.0;
-  for (size_t t = from; t < items_.size() && room > 0; ++t) {
-    const Item& item = items_[t];
+  for (size_t t = from; t < items.size() && room > 0; ++t) {
+    const KnapsackItem& item = items[t];
     const int64_t whole = std::min(item.limit, room / item.size);
     value += item.value * static_cast<double>(whole);
     room -= whole * item.size;
@@ -139,6 +136,8 @@ double BoundedKnapsack::Relaxation(size_t from, int64_t room) const {
   }
   return value;
 }
+
+double BoundedKnapsack::Relaxation(size_t from, int64_t room) const { return GreedyRelaxation(items_, from, room); }
 
 void BoundedKnapsack::Search(size_t from, int64_t room, double value) {
   if (++nodes_ > node_limit_) {

@@ -16,6 +16,21 @@ struct KnapsackResult {
   bool exact = true;            // value == upper_bound: the search finished
 };
 
+// One item type of a knapsack, as the solvers keep it: its place in the
+// caller's lists, size, most copies and value of one copy.
+struct KnapsackItem {
+  int32_t index;
+  int64_t size;
+  int64_t limit;
+  double value;
+};
+
+// Value of the linear relaxation of items[from..] in a room of `room`. The
+// items must be in falling value per unit of size: then the greedy fill with
+// a fraction of the first item that no longer fits is the relaxation's
+// optimum, so no integer choice from these items is worth more.
+double GreedyRelaxation(const std::vector<KnapsackItem>& items, std::size_t from, int64_t room);
+
 // Keeps its working memory between calls; not thread-safe.
 class BoundedKnapsack {
  public:
@@ -37,12 +52,7 @@ class BoundedKnapsack {
                 std::vector<KnapsackResult>& out, int64_t node_limit = 2000000);
 
  private:
-  struct Item {
-    int32_t index;
-    int64_t size;
-    int64_t limit;
-    double value;
-  };
+  using Item = KnapsackItem;
 
   void SolveByTable(const std::vector<int64_t>& capacities, std::vector<KnapsackResult>& out);
   void SolveBySearch(int64_t capacity, int64_t node_limit, KnapsackResult& out);

@@ -328,21 +328,7 @@ void PatternKnapsack::SolveByRuleTable(const std::vector<int64_t>& capacities, c
   }
 }
 
-// The linear relaxation of items from..end (densest first) in `room`.
-double PatternKnapsack::Relaxation(size_t from, int64_t room) const {
-  double value = 0.0;
-  for (size_t t = from; t < items_.size() && room > 0; ++t) {
-    const Item& item = items_[t];
-    const int64_t whole = std::min(item.limit, room / item.size);
-    value += item.value * static_cast<double>(whole);
-    room -= whole * item.size;
-    if (whole < item.limit && room > 0) {
-      value += item.value * static_cast<double>(room) / static_cast<double>(item.size);
-      break;
-    }
-  }
-  return value;
-}
+double PatternKnapsack::Relaxation(size_t from, int64_t room) const { return GreedyRelaxation(items_, from, room); }
 
 bool PatternKnapsack::Excluded() const {
   for (const std::vector<int64_t>& e : excluded_)

@@ -57,12 +57,7 @@ class PatternKnapsack {
   double work() const { return work_; }
 
  private:
-  struct Item {
-    int32_t index;
-    int64_t size;
-    int64_t limit;
-    double value;
-  };
+  using Item = KnapsackItem;
   // Parts of 1, 2, 4, ... copies of an item: a 0/1 problem over them.
   struct Part {
     int32_t item;  // in items_

@@ -100,7 +100,9 @@ TEST(LowerBound, KnownPlanOnlyEndsTheSearch) {
     const LowerBound bound = ComputeLowerBound(engine, known);
     EXPECT_GE(bound.value, 3.0) << bars;
     EXPECT_LE(bound.value, 4.0) << bars;
-    if (bars < 0 || bars >= 4) EXPECT_EQ(bound.value, 4.0) << bars;
+    if (bars < 0 || bars >= 4) {
+      EXPECT_EQ(bound.value, 4.0) << bars;
+    }
   }
 }
 

@@ -182,7 +182,9 @@ TEST_P(ReachesTheOptimum, WhereTheStrategiesMissIt) {
   EXPECT_EQ(on.unplaced, 0);
   EXPECT_DOUBLE_EQ(measure(on), c.optimum);
   EXPECT_FALSE(on.capped);
-  if (c.job.window_min != 0 || c.job.window_max != 0) EXPECT_EQ(BarsInWindow(engine, c.job, on.plan), 0);
+  if (c.job.window_min != 0 || c.job.window_max != 0) {
+    EXPECT_EQ(BarsInWindow(engine, c.job, on.plan), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

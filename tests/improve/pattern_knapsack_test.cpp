@@ -75,14 +75,18 @@ void ExpectBest(const Instance& in, int64_t capacity, const PatternRules& rules,
   }
   const double best = BruteForce(in, capacity, rules, excluded);
   EXPECT_LE(size, capacity) << where;
-  if (rules.max_count > 0) EXPECT_LE(count, rules.max_count) << where;
+  if (rules.max_count > 0) {
+    EXPECT_LE(count, rules.max_count) << where;
+  }
   for (const auto& e : excluded) EXPECT_NE(e, r.counts) << where;
   EXPECT_NEAR(r.value, value, 1e-9) << where;
   EXPECT_NEAR(r.value, best < 0.0 ? 0.0 : best, 1e-9) << where;
   EXPECT_GE(r.upper_bound, r.value - 1e-9) << where;
   // An empty filling stands for "no pattern": only a real one must keep out
   // of the window.
-  if (count > 0) EXPECT_TRUE(rules.AllowsLeftover(capacity - size)) << where;
+  if (count > 0) {
+    EXPECT_TRUE(rules.AllowsLeftover(capacity - size)) << where;
+  }
 }
 
 struct MethodCase {

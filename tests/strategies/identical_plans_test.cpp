@@ -310,7 +310,9 @@ TEST_F(IdenticalPlans, BenchmarkInstances) {
     Check(key, p);
     ++checked;
   }
-  if (!recording_) EXPECT_GT(checked, 0) << "no recorded instance found";
+  if (!recording_) {
+    EXPECT_GT(checked, 0) << "no recorded instance found";
+  }
 }
 
 }  // namespace
