@@ -137,6 +137,16 @@ double GreedyRelaxation(const std::vector<KnapsackItem>& items, size_t from, int
   return value;
 }
 
+double StoreBestChoice(const std::vector<KnapsackItem>& items, const std::vector<int64_t>& best_counts,
+                       KnapsackResult& out) {
+  double value = 0.0;
+  for (size_t t = 0; t < items.size(); ++t) {
+    out.counts[static_cast<size_t>(items[t].index)] = best_counts[t];
+    value += items[t].value * static_cast<double>(best_counts[t]);
+  }
+  return value;
+}
+
 double BoundedKnapsack::Relaxation(size_t from, int64_t room) const { return GreedyRelaxation(items_, from, room); }
 
 void BoundedKnapsack::Search(size_t from, int64_t room, double value) {
@@ -171,11 +181,7 @@ void BoundedKnapsack::SolveBySearch(int64_t capacity, int64_t node_limit, Knapsa
   aborted_ = false;
   const double relaxation = Relaxation(0, capacity);
   Search(0, capacity, 0.0);
-  double value = 0.0;
-  for (size_t t = 0; t < items_.size(); ++t) {
-    out.counts[static_cast<size_t>(items_[t].index)] = best_counts_[t];
-    value += items_[t].value * static_cast<double>(best_counts_[t]);
-  }
+  const double value = StoreBestChoice(items_, best_counts_, out);
   out.value = value;
   out.exact = !aborted_;
   out.upper_bound = aborted_ ? std::max(relaxation, value) : value;

@@ -31,6 +31,11 @@ struct KnapsackItem {
 // optimum, so no integer choice from these items is worth more.
 double GreedyRelaxation(const std::vector<KnapsackItem>& items, std::size_t from, int64_t room);
 
+// Writes a search's best choice (`best_counts`, one per item in `items`'
+// order) into `out.counts` by the caller's item numbers and returns its value.
+double StoreBestChoice(const std::vector<KnapsackItem>& items, const std::vector<int64_t>& best_counts,
+                       KnapsackResult& out);
+
 // Keeps its working memory between calls; not thread-safe.
 class BoundedKnapsack {
  public:

@@ -391,11 +391,7 @@ void PatternKnapsack::SolveBySearch(int64_t capacity, const PatternRules& rules,
   aborted_ = false;
   Search(0, capacity, 0, 0.0);
   work_ += 10.0 * static_cast<double>(node_count_);
-  double value = 0.0;
-  for (size_t t = 0; t < items_.size(); ++t) {
-    out.counts[static_cast<size_t>(items_[t].index)] = best_counts_[t];
-    value += items_[t].value * static_cast<double>(best_counts_[t]);
-  }
+  const double value = StoreBestChoice(items_, best_counts_, out);
   out.value = value;
   out.exact = !aborted_;
   out.upper_bound = aborted_ ? std::max(Relaxation(0, capacity), value) : value;
