@@ -73,7 +73,14 @@ class Diver {
   bool Proven() const { return best_cost_ <= outcome_.bound + Slack(); }
 
   ResidualSolution Solve(const DiveState& s) {
-    const StopCheck stop{[](void* self) { return static_cast<Diver*>(self)->Stop(); }, this};
+    // Each pricing round reports, so a caller that stops from its event
+    // handler (a key press, a page's button) is heard during a long LP too.
+    const StopCheck stop{[](void* self) {
+                           auto& diver = *static_cast<Diver*>(self);
+                           Raise(diver.engine_.OnNewBar);
+                           return diver.Stop();
+                         },
+                         this};
     // Nothing the LP could show beyond a bound that prunes the node counts.
     const double cutoff = best_cost_ - s.fixed_cost - Slack();
     return lp_.Solve(job_, s.demand, s.supply, s.tabu, pool_, fit_, cutoff, stop, work_);

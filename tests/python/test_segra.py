@@ -246,11 +246,16 @@ def test_keyboard_interrupt_stops_with_the_best_plan_and_other_errors_propagate(
 
 
 def test_ctrl_c_during_the_run_stops_it_with_the_best_plan_so_far():
-    # Many bars: the bar-by-bar strategies report often, so a stop is seen soon.
-    # Two stock lengths keep the run well past the 50 ms before the key press.
+    # The strategies take a tenth of a second here and the improvement search
+    # over a second more, so the key press comes early in a long run; the
+    # stopped run must end long before the whole one would.
     job = segra.Job.from_lists([(300 + 37 * k % 1900, 5) for k in range(300)], [(6000, None), (6500, None)],
                                kerf=3)
-    full_run = len(job.solve().to_dict()["strategy"]["statistics"])
+
+    def seconds(plan):
+        return sum(s["seconds"] for s in plan.to_dict()["strategy"]["statistics"])
+
+    full_run = seconds(job.solve())
 
     def press_ctrl_c():
         time.sleep(0.05)
@@ -263,7 +268,7 @@ def test_ctrl_c_during_the_run_stops_it_with_the_best_plan_so_far():
         presser.join()
     except KeyboardInterrupt:
         pytest.fail("Ctrl-C came after the run or was not caught by it")
-    assert len(plan.to_dict()["strategy"]["statistics"]) < full_run
+    assert seconds(plan) < full_run / 2
     assert plan.check() == []
 
 
