@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "clock.h"
@@ -28,6 +29,28 @@ struct DiveState {
 // Rounds of widening discrepancies at most.
 constexpr int32_t kWideningRounds = 6;
 
+// Which column of the residual LP a dive fixes next.
+enum class Choice {
+  kNearestWhole,  // the value nearest a whole number of bars
+  kLargest,       // the largest value
+};
+
+// One way to dive. Dives that differ in their choices end in different
+// plans, and a job one way misses another often solves early, so every
+// round takes each way in turn on the one work budget.
+struct DiveRule {
+  Choice choice;
+  int32_t lookahead;              // children refused per step when their LP already cannot beat the best
+  int32_t extra_discrepancies;    // above the limits' first round
+  int32_t depth_factor;           // times the limits' first discrepancy depth
+};
+
+constexpr DiveRule kDiveRules[] = {
+    {Choice::kNearestWhole, 0, 0, 1},
+    {Choice::kLargest, 0, 0, 1},
+    {Choice::kNearestWhole, 2, 1, 2},
+};
+
 // How far a column's value is from the whole number of bars it would be
 // fixed at (at least one).
 double Distance(double x) { return std::fabs(x - std::max(1.0, std::round(x))); }
@@ -36,7 +59,8 @@ class Diver {
  public:
   Diver(TSegra& engine, const CuttingJob& job, const part1d_array& P, const stock1d_array& K,
         const DivingLimits& limits, SolutionSegra& best)
-      : engine_(engine), job_(job), P_(P), K_(K), limits_(limits), best_(best), fit_(engine, job, P) {
+      : engine_(engine), job_(job), P_(P), K_(K), limits_(limits), best_(best) {
+    lanes_.push_back({PatternPool{}, PatternFit(engine, job, P), 0.0});
     trial_.SetCounts(best.work_stock_count, best.work_part_count, best.stock_count, best.part_count);
     trial_.Reset();
     best_cost_ = PlanCost(engine, best);
@@ -49,16 +73,26 @@ class Diver {
     const ResidualSolution lp = Solve(root);
     if (!lp.feasible) return outcome_;
     outcome_.bound = RoundUp(lp.bound);
+    // Every rule starts from the root's columns.
+    lanes_.reserve(std::size(kDiveRules));
+    while (lanes_.size() < std::size(kDiveRules)) lanes_.push_back(lanes_.front());
     // Limited discrepancy, widened while the work budget lasts: once every
     // path of a round is explored without a proof, the next round allows one
-    // more ban on a path, twice as deep. Same input, same rounds.
-    int32_t discrepancies = limits_.max_discrepancies;
-    int32_t depth = limits_.discrepancy_depth;
-    for (int32_t round = 0; round < kWideningRounds && !Stop(); ++round) {
-      depth_limit_ = depth;
-      Dive(root, 0, discrepancies, &lp);
-      ++discrepancies;
-      depth *= 2;
+    // more ban on a path, twice as deep. Every round dives by each rule in
+    // turn, and each rule has an equal share of the budget, so one that needs
+    // long dives cannot starve the others. Same input, same rounds.
+    budget_end_ = work_ + limits_.work_budget;
+    lane_share_ = limits_.work_budget / static_cast<double>(lanes_.size());
+    for (int32_t round = 0; round < kWideningRounds && !SearchOver(); ++round) {
+      for (size_t lane = 0; lane < lanes_.size() && !SearchOver(); ++lane) {
+        rule_ = kDiveRules[lane];
+        lane_ = lane;
+        lane_entered_ = work_;
+        if (LaneSpent()) continue;
+        depth_limit_ = (limits_.discrepancy_depth * rule_.depth_factor) << round;
+        Dive(root, 0, limits_.max_discrepancies + rule_.extra_discrepancies + round, &lp);
+        lanes_[lane_].work += work_ - lane_entered_;
+      }
     }
     outcome_.proven = Proven();
     return outcome_;
@@ -71,6 +105,11 @@ class Diver {
   }
   double Slack() const { return job_.cost_unit > 0.0 ? 0.5 * job_.cost_unit : 1e-9 * std::max(1.0, best_cost_); }
   bool Proven() const { return best_cost_ <= outcome_.bound + Slack(); }
+  // The node's fixed bars and its residual LP, rounded up, already cost as
+  // much as the best plan: nothing below it can be better.
+  bool CannotBeatBest(const DiveState& s, const ResidualSolution& lp) const {
+    return s.fixed_cost + RoundUp(lp.bound) >= best_cost_ - Slack();
+  }
 
   ResidualSolution Solve(const DiveState& s) {
     // Each pricing round reports, so a caller that stops from its event
@@ -83,11 +122,17 @@ class Diver {
                          this};
     // Nothing the LP could show beyond a bound that prunes the node counts.
     const double cutoff = best_cost_ - s.fixed_cost - Slack();
-    return lp_.Solve(job_, s.demand, s.supply, s.tabu, pool_, fit_, cutoff, stop, work_);
+    return lp_.Solve(job_, s.demand, s.supply, s.tabu, Pool(), lanes_[lane_].fit, cutoff, stop, work_);
   }
 
-  bool Stop() {
-    if (engine_.Stopping() || Proven() || work_ >= limits_.work_budget) return true;
+  bool LaneSpent() const { return lanes_[lane_].work + (work_ - lane_entered_) >= lane_share_; }
+
+  // True inside a dive when it must end: the search is over or the rule's
+  // share of the work is spent.
+  bool Stop() { return SearchOver() || LaneSpent(); }
+
+  bool SearchOver() {
+    if (engine_.Stopping() || Proven() || work_ >= budget_end_) return true;
     if (limits_.deadline_ms >= 0 && MillisecondClock() >= limits_.deadline_ms) {
       outcome_.out_of_time = true;
       return true;
@@ -97,7 +142,7 @@ class Diver {
 
   // The room a pattern leaves on the kind it was priced for.
   int64_t Waste(int32_t id) const {
-    const Pattern& p = pool_[id];
+    const Pattern& p = Pool()[id];
     int64_t room = job_.kinds[static_cast<size_t>(p.kind)].capacity;
     for (const auto& [t, n] : p.counts) room -= job_.types[static_cast<size_t>(t)].size * n;
     return room;
@@ -106,7 +151,7 @@ class Diver {
   // Fixes `copies` bars of pattern `id` (fewer when the demand or the
   // supply runs out first); false when not one fits.
   bool Fix(DiveState& s, int32_t id, int32_t copies) {
-    const Pattern& p = pool_[id];
+    const Pattern& p = Pool()[id];
     copies = std::min(copies, s.supply[static_cast<size_t>(p.kind)]);
     for (const auto& [t, n] : p.counts) copies = std::min(copies, s.demand[static_cast<size_t>(t)] / n);
     if (copies <= 0) return false;
@@ -118,7 +163,7 @@ class Diver {
   }
 
   void Complete(const DiveState& s) {
-    BuildPlan(engine_, job_, pool_, fit_, s.fixed, P_, K_, trial_);
+    BuildPlan(engine_, job_, Pool(), lanes_[lane_].fit, s.fixed, P_, K_, trial_);
     if (IsBetterThan(trial_, best_, engine_.objective, engine_.tolerance)) {
       best_.CopyFrom(trial_);
       best_cost_ = PlanCost(engine_, best_);
@@ -126,11 +171,86 @@ class Diver {
     }
   }
 
+  // A quick plan from a node: the LP's whole bars as they stand, the rest
+  // of the demand best fit decreasing. Near the end of a dive the LP is
+  // nearly whole, and this often finishes it where diving on would go astray.
+  // Square pieces on one stock kind only.
+  void TryCompletion(const DiveState& s, const ResidualSolution& lp) {
+    if (job_.mitred || job_.kinds.size() != 1) return;
+    DiveState t = s;
+    for (const auto& [id, x] : lp.columns) {
+      const int32_t whole = static_cast<int32_t>(std::floor(x + 1e-6));
+      if (whole >= 1) Fix(t, id, whole);
+    }
+    const StockKind& kind = job_.kinds.front();
+    bins_.clear();
+    int64_t placed = 0;
+    for (size_t type = 0; type < t.demand.size(); ++type) {  // falling size
+      const int64_t size = job_.types[type].size;
+      for (int32_t copy = 0; copy < t.demand[type]; ++copy) {
+        OpenBin* best = nullptr;
+        for (OpenBin& bin : bins_) {
+          const bool room = bin.room >= size && (job_.rules.max_count <= 0 || bin.pieces < job_.rules.max_count);
+          if (room && (!best || bin.room < best->room)) best = &bin;
+        }
+        if (!best) {
+          if (size > kind.capacity) return;
+          bins_.push_back({kind.capacity, 0, {}});
+          best = &bins_.back();
+        }
+        best->room -= size;
+        ++best->pieces;
+        if (best->pattern.counts.empty() || best->pattern.counts.back().first != static_cast<int32_t>(type))
+          best->pattern.counts.push_back({static_cast<int32_t>(type), 0});
+        ++best->pattern.counts.back().second;
+        ++placed;
+      }
+    }
+    work_ += static_cast<double>(placed) * static_cast<double>(bins_.size() + 1);
+    const int32_t bars = static_cast<int32_t>(bins_.size());
+    if (bars > t.supply.front()) return;
+    if (t.fixed_cost + kind.cost * bars >= best_cost_ - Slack()) return;
+    for (const OpenBin& bin : bins_)
+      if (!job_.rules.AllowsLeftover(bin.room)) return;
+    for (OpenBin& bin : bins_) {
+      bin.pattern.kind = 0;
+      Fix(t, Pool().Add(bin.pattern), 1);
+    }
+    if (t.Done()) Complete(t);
+  }
+
+  // The column the current rule fixes next (-1 when every one is banned):
+  // the value nearest a whole number, or the largest value; on ties the one
+  // that wastes least (full patterns are what an optimum is made of), then
+  // the larger value (nearest whole), then the lower pool number.
+  int32_t Choose(const DiveState& s, const ResidualSolution& lp, double& chosen_x) const {
+    int32_t chosen = -1;
+    int64_t chosen_waste = 0;
+    for (const auto& [id, x] : lp.columns) {
+      if (std::find(s.tabu.begin(), s.tabu.end(), id) != s.tabu.end()) continue;
+      const int64_t waste = Waste(id);
+      const double d = Distance(x), best = Distance(chosen_x);
+      const bool better =
+          rule_.choice == Choice::kLargest
+              ? x > chosen_x + 1e-6 || (x >= chosen_x - 1e-6 && waste < chosen_waste)
+              : d < best - 1e-6 ||
+                    (d <= best + 1e-6 && (waste < chosen_waste || (waste == chosen_waste && x > chosen_x + 1e-9)));
+      if (chosen < 0 || better) {
+        chosen = id;
+        chosen_x = x;
+        chosen_waste = waste;
+      }
+    }
+    return chosen;
+  }
+
   // Dives from `s`; at the first `depth_limit_` steps, while
   // discrepancies are left, the chosen pattern is first fixed (a nested
   // dive) and then banned (this dive goes on without it).
   void Dive(DiveState s, int32_t depth, int32_t discrepancies, const ResidualSolution* known) {
-    ResidualSolution lp;
+    ResidualSolution lp, next;
+    bool have_next = false;
+    int32_t retries = rule_.lookahead;
     for (;;) {
       if (s.Done()) {
         Complete(s);
@@ -141,28 +261,17 @@ class Diver {
       if (known) {
         lp = *known;
         known = nullptr;
+      } else if (have_next) {
+        lp = std::move(next);
+        have_next = false;
       } else {
         lp = Solve(s);
       }
-      if (!lp.feasible) return;
-      if (s.fixed_cost + RoundUp(lp.bound) >= best_cost_ - Slack()) return;  // cannot beat the best
-      // The column nearest a whole number; on ties the one that wastes
-      // least (full patterns are what an optimum is made of), then the
-      // larger, then the lower pool number.
-      int32_t chosen = -1;
+      if (!lp.feasible || CannotBeatBest(s, lp)) return;
+      TryCompletion(s, lp);
+      if (Proven()) return;
       double chosen_x = 0.0;
-      int64_t chosen_waste = 0;
-      for (const auto& [id, x] : lp.columns) {
-        if (std::find(s.tabu.begin(), s.tabu.end(), id) != s.tabu.end()) continue;
-        const int64_t waste = Waste(id);
-        const double d = Distance(x), best = Distance(chosen_x);
-        if (chosen < 0 || d < best - 1e-6 ||
-            (d <= best + 1e-6 && (waste < chosen_waste || (waste == chosen_waste && x > chosen_x + 1e-9)))) {
-          chosen = id;
-          chosen_x = x;
-          chosen_waste = waste;
-        }
-      }
+      const int32_t chosen = Choose(s, lp, chosen_x);
       if (chosen < 0) return;
       const int32_t copies = static_cast<int32_t>(std::max(1.0, std::round(chosen_x)));
       if (discrepancies > 0 && depth < depth_limit_) {
@@ -172,7 +281,29 @@ class Diver {
         --discrepancies;
         continue;
       }
-      if (!FixWithIntegral(s, chosen, copies, lp)) return;
+      if (rule_.lookahead == 0) {
+        if (!FixWithIntegral(s, chosen, copies, lp)) return;
+        ++depth;
+        continue;
+      }
+      // Lookahead: a child whose own LP cannot beat the best is not entered;
+      // its pattern is banned here instead, a few times a step, at no
+      // discrepancy's cost. The child's LP is kept for the next step.
+      DiveState child = s;
+      if (!FixWithIntegral(child, chosen, copies, lp)) return;
+      if (!child.Done()) {
+        if (Stop()) return;
+        next = Solve(child);
+        if (!next.feasible || CannotBeatBest(child, next)) {
+          if (retries == 0) return;
+          --retries;
+          s.tabu.push_back(chosen);
+          continue;
+        }
+        have_next = true;
+      }
+      s = std::move(child);
+      retries = rule_.lookahead;
       ++depth;
     }
   }
@@ -199,8 +330,28 @@ class Diver {
   double best_cost_ = 0.0;
   double work_ = 0.0;
   int32_t depth_limit_ = 0;  // of the current round
-  PatternPool pool_;
-  PatternFit fit_;
+  DiveRule rule_ = kDiveRules[0];  // of the current dive
+  // The patterns seen and the fits known, one lane a rule: the residual LPs
+  // draw on the pool, so a rule's dives keep to what it found itself.
+  struct Lane {
+    PatternPool pool;
+    PatternFit fit;
+    double work = 0.0;  // spent in the rule's dives
+  };
+  std::vector<Lane> lanes_;
+  struct OpenBin {
+    int64_t room;
+    int32_t pieces;
+    Pattern pattern;
+  };
+  std::vector<OpenBin> bins_;  // TryCompletion's bars
+  size_t lane_ = 0;
+  double lane_share_ = HUGE_VAL;
+  // The root LP is bounded by its own limits; the budget is for the dives.
+  double budget_end_ = HUGE_VAL;
+  double lane_entered_ = 0.0;  // work_ when the current dive began
+  PatternPool& Pool() { return lanes_[lane_].pool; }
+  const PatternPool& Pool() const { return lanes_[lane_].pool; }
   ResidualLp lp_;
   DivingOutcome outcome_;
 };

@@ -1,10 +1,12 @@
 #pragma once
 // The primal search over the master LP: diving with limited discrepancy.
-// A dive fixes, step by step, the pattern of the residual LP whose value is
-// nearest a whole number of bars, takes its pieces off the demand and solves
-// the residual again, until nothing is left to cut; a discrepancy bans the
-// chosen pattern instead and dives on. Every complete plan is compared with
-// the best by the engine's own comparison.
+// A dive fixes, step by step, a pattern of the residual LP (the value nearest
+// a whole number of bars, or the largest, by the dive's rule), takes its
+// pieces off the demand and solves the residual again, until nothing is left
+// to cut; a discrepancy bans the chosen pattern instead and dives on. At each
+// step the LP's whole bars with the rest best fit decreasing are tried as a
+// plan of their own (square pieces on one stock kind). Every complete plan is
+// compared with the best by the engine's own comparison.
 
 #include <cstdint>
 #include <vector>
@@ -21,7 +23,7 @@ namespace segra {
 class TSegra;
 
 struct DivingLimits {
-  double work_budget = 0.0;         // deterministic work units; the search stops past them
+  double work_budget = 0.0;         // deterministic work units for the dives after the root LP
   int64_t deadline_ms = -1;         // MillisecondClock value to stop at, -1 = none
   // The first round of limited discrepancy: banned patterns on one path and
   // the dive steps near the top where a ban may be tried. Later rounds widen

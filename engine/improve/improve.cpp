@@ -24,11 +24,12 @@ bool SearchApplies(const TSegra& engine, const part1d_array& P) {
   return true;
 }
 
-// Work units (basis updates, pricing cells; about 1e9 a second): a base that
-// lets the lowest effort dive a few hundred steps on a job of a few hundred
-// pieces, and more for every effort level.
-constexpr double kBaseWork = 5e8;
-constexpr double kWorkPerEffort = 5e7;
+// Work units (basis updates, pricing cells; about 1.5e9 a second) for the
+// dives after the root LP: a base that lets the lowest effort dive a few
+// hundred steps on a job of a few hundred pieces, and more for every effort
+// level.
+constexpr double kBaseWork = 7.5e8;
+constexpr double kWorkPerEffort = 7.5e7;
 constexpr double kTypesPerBudget = 100.0;
 
 }  // namespace
