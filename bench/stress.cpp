@@ -4,6 +4,11 @@
 // bars, angles at the accepted bounds, profile heights larger than the pieces.
 //
 //   stress [--count N] [--from SEED] [--seed SEED] [--keep-going] [--verbose]
+//          [--improve]
+//
+// --improve runs every problem with the improvement search on as well, and
+// fails a seed whose plan with the search is worse than without it (fewer
+// pieces placed, or as many at a higher cost or more stock used).
 //
 // --seed runs that one seed and prints its problem. The run stops at the first
 // failing seed (a checker violation, a piece shorter than 1 that was cut, a
@@ -253,7 +258,10 @@ Job MakeJob(uint64_t seed) {
   return j;
 }
 
-void Load(segra::TSegra& e, const Job& j) {
+// Set by --improve: every run with the search on, checked against a run without.
+bool g_improve = false;
+
+void Load(segra::TSegra& e, const Job& j, bool improve) {
   e.SetPartCount(static_cast<int>(j.pieces.size()));
   for (size_t i = 0; i < j.pieces.size(); ++i) {
     const Piece& p = j.pieces[i];
@@ -281,6 +289,7 @@ void Load(segra::TSegra& e, const Job& j) {
   e.SetTolerance(j.tolerance);
   e.SetOrientations(j.mirrored, j.reversed, j.swapped);
   if (j.search_min > 0) e.SetLengthSearch(j.search_min, j.search_max, j.search_step);
+  e.SetImprove(improve);
 }
 
 void Print(const Job& j) {
@@ -305,6 +314,10 @@ struct Outcome {
   segra::ReadBack plan;
   int unplaced = 0;
   bool finished = false;
+  // What the engine's comparison weighs first: length placed, cost, stock used.
+  int64_t placed_length = 0;
+  double cost = 0.0;
+  int64_t used_length = 0;
 };
 
 struct Context {
@@ -327,11 +340,17 @@ void OnFinish(void* data) {
                            std::to_string(e.parts[p.piece_index].length) + " was cut");
   for (size_t i = 0; i < o.plan.placements.size(); ++i)
     if (o.plan.placements[i].bar < 0 && e.parts[static_cast<int32_t>(i)].length >= 1) ++o.unplaced;
+  for (const segra::ReadBackBar& bar : o.plan.bars) {
+    o.used_length += e.stock[bar.stock_index].length;
+    o.cost += e.stock[bar.stock_index].cost;
+    for (const segra::ReadBackPiece& p : bar.pieces)
+      if (p.piece_index >= 0 && p.piece_index < e.parts.count) o.placed_length += e.parts[p.piece_index].length;
+  }
 }
 
-Outcome RunOnce(const Job& j) {
+Outcome RunOnce(const Job& j, bool improve) {
   segra::TSegra engine;
-  Load(engine, j);
+  Load(engine, j, improve);
   Outcome out;
   Context c{&engine, &out};
   engine.OnFinish = {OnFinish, &c};
@@ -353,16 +372,42 @@ bool Same(const segra::ReadBack& a, const segra::ReadBack& b) {
   return true;
 }
 
+// Empty when `with` (the search on) is no worse than `without`; the cost
+// counts only under the least-cost objective, and with a tolerance.
+std::string WorseWithSearch(const Job& j, const Outcome& with, const Outcome& without) {
+  if (with.placed_length != without.placed_length) {
+    if (with.placed_length > without.placed_length) return "";
+    return "the search placed less: " + std::to_string(with.placed_length) + " against " +
+           std::to_string(without.placed_length);
+  }
+  if (j.objective == 1 && std::fabs(with.cost - without.cost) > 1e-9 * std::max(1.0, std::fabs(without.cost))) {
+    if (with.cost < without.cost) return "";
+    return "the search cost more: " + std::to_string(with.cost) + " against " + std::to_string(without.cost);
+  }
+  if (with.used_length > without.used_length)
+    return "the search used more stock: " + std::to_string(with.used_length) + " against " +
+           std::to_string(without.used_length);
+  return "";
+}
+
 std::vector<std::string> Check(const Job& j, double& seconds) {
   const auto start = std::chrono::steady_clock::now();
-  Outcome first = RunOnce(j);
+  Outcome first = RunOnce(j, false);
   seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::vector<std::string> faults = first.faults;
   if (j.must_place_all && first.unplaced > 0)
     faults.push_back(std::to_string(first.unplaced) + " pieces left unplaced with a bar free for each");
   if (j.check_repeat && faults.empty()) {
-    const Outcome second = RunOnce(j);
+    const Outcome second = RunOnce(j, false);
     if (!Same(first.plan, second.plan)) faults.push_back("a second run of the same input gave another plan");
+  }
+  if (g_improve && faults.empty()) {
+    const Outcome searched = RunOnce(j, true);
+    for (const std::string& f : searched.faults) faults.push_back("with the search: " + f);
+    const std::string worse = WorseWithSearch(j, searched, first);
+    if (!worse.empty()) faults.push_back(worse);
+    if (j.check_repeat && faults.empty() && !Same(searched.plan, RunOnce(j, true).plan))
+      faults.push_back("a second run with the search gave another plan");
   }
   return faults;
 }
@@ -399,8 +444,9 @@ int main(int argc, char** argv) {
     else if (a == "--seed") from = value(), count = 1, one = true;
     else if (a == "--keep-going") keep_going = true;
     else if (a == "--verbose") verbose = true;
+    else if (a == "--improve") g_improve = true;
     else {
-      std::fprintf(stderr, "usage: stress [--count N] [--from SEED] [--seed SEED] [--keep-going] [--verbose]\n");
+      std::fprintf(stderr, "usage: stress [--count N] [--from SEED] [--seed SEED] [--keep-going] [--verbose] [--improve]\n");
       return 2;
     }
   }

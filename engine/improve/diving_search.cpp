@@ -59,7 +59,7 @@ class Diver {
  public:
   Diver(TSegra& engine, const CuttingJob& job, const part1d_array& P, const stock1d_array& K,
         const DivingLimits& limits, SolutionSegra& best)
-      : engine_(engine), job_(job), P_(P), K_(K), limits_(limits), best_(best) {
+      : engine_(engine), job_(job), P_(P), K_(K), limits_(limits), best_(best), budget_end_(limits.work_budget) {
     lanes_.push_back({PatternPool{}, PatternFit(engine, job, P), 0.0});
     trial_.SetCounts(best.work_stock_count, best.work_part_count, best.stock_count, best.part_count);
     trial_.Reset();
@@ -347,8 +347,9 @@ class Diver {
   std::vector<OpenBin> bins_;  // TryCompletion's bars
   size_t lane_ = 0;
   double lane_share_ = HUGE_VAL;
-  // The root LP is bounded by its own limits; the budget is for the dives.
-  double budget_end_ = HUGE_VAL;
+  // Where the work stops: the root LP has a budget of its own, so a root that
+  // needs long does not leave the dives without one.
+  double budget_end_ = 0.0;
   double lane_entered_ = 0.0;  // work_ when the current dive began
   PatternPool& Pool() { return lanes_[lane_].pool; }
   const PatternPool& Pool() const { return lanes_[lane_].pool; }
