@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -49,6 +50,15 @@ void DrawDiagram(cairo_t* cr, const io::Diagram& d) {
     cairo_set_font_size(cr, t.size);
     cairo_text_extents_t e;
     cairo_text_extents(cr, t.text.c_str(), &e);
+    // A line wider than the room the page leaves it (a long header on A4) is
+    // set smaller rather than cut off at the paper's edge.
+    const double room = t.anchor == io::TextAnchor::kStart ? d.width - t.at.x
+                        : t.anchor == io::TextAnchor::kEnd ? t.at.x
+                                                            : 2 * std::min(t.at.x, d.width - t.at.x);
+    if (e.x_advance > room && room > 0) {
+      cairo_set_font_size(cr, t.size * room / e.x_advance);
+      cairo_text_extents(cr, t.text.c_str(), &e);
+    }
     double x = t.at.x;
     if (t.anchor == io::TextAnchor::kMiddle) x -= e.x_advance / 2;
     if (t.anchor == io::TextAnchor::kEnd) x -= e.x_advance;

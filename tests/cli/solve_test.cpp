@@ -319,8 +319,10 @@ TEST_F(SegraTool, EverySettingHasOneNameRangeAndDefaultEverywhere) {
   ASSERT_EQ(help.status, 0) << help.err;
 
   Problem job;
-  job.pieces = {{5, 1}};
-  job.stock = {{9, 1}};
+  job.pieces.resize(1);
+  job.pieces[0].length = 5;
+  job.stock.resize(1);
+  job.stock[0].length = 9;
   std::ostringstream written;
   WriteProblemJson(written, job);
   const nlohmann::json defaults = nlohmann::json::parse(written.str()).at("settings");
@@ -465,6 +467,26 @@ TEST_F(SegraTool, PrintsTheExampleAsPdfSheets) {
   // Refused before solving: a paper the sheets do not know.
   EXPECT_EQ(Segra("solve cuts.csv stock.csv --pdf x.pdf --paper a3").status, 2);
   EXPECT_FALSE(Exists("x.pdf"));
+}
+
+// A4 is narrower than letter: the example's header lines once ran past the
+// paper's edge there. Every word must end inside the half-inch margin.
+TEST_F(SegraTool, KeepsEveryWordOfTheA4SheetsInsideTheMargin) {
+  if (std::system("pdftotext -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is missing (./do installs it)";
+  const Outcome r = Segra("solve '" + Example("window-frames.json") + "' --pdf plan.pdf --paper a4");
+  if (r.err.find("no PDF writer") != std::string::npos) GTEST_SKIP() << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && pdftotext -bbox plan.pdf words.html").c_str()), 0);
+  const std::string words = Read("words.html");
+  const double page_width = 595.28, margin = 36.0;
+  int count = 0;
+  for (size_t at = words.find("xMax=\""); at != std::string::npos; at = words.find("xMax=\"", at + 1)) {
+    const double right = std::atof(words.c_str() + at + 6);
+    const size_t text = words.find('>', at) + 1;
+    EXPECT_LE(right, page_width - margin + 0.5) << words.substr(text, words.find('<', text) - text);
+    ++count;
+  }
+  EXPECT_GT(count, 100);
 }
 
 }  // namespace
