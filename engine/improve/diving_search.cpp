@@ -59,7 +59,7 @@ class Diver {
  public:
   Diver(TSegra& engine, const CuttingJob& job, const part1d_array& P, const stock1d_array& K,
         const DivingLimits& limits, SolutionSegra& best)
-      : engine_(engine), job_(job), P_(P), K_(K), limits_(limits), best_(best), budget_end_(limits.work_budget) {
+      : engine_(engine), job_(job), P_(P), K_(K), limits_(limits), best_(best), budget_end_(limits.work_budget / 2) {
     lanes_.push_back({PatternPool{}, PatternFit(engine, job, P), 0.0});
     trial_.SetCounts(best.work_stock_count, best.work_part_count, best.stock_count, best.part_count);
     trial_.Reset();
@@ -81,8 +81,8 @@ class Diver {
     // more ban on a path, twice as deep. Every round dives by each rule in
     // turn, and each rule has an equal share of the budget, so one that needs
     // long dives cannot starve the others. Same input, same rounds.
-    budget_end_ = work_ + limits_.work_budget;
-    lane_share_ = limits_.work_budget / static_cast<double>(lanes_.size());
+    budget_end_ = limits_.work_budget;
+    lane_share_ = (budget_end_ - work_) / static_cast<double>(lanes_.size());
     for (int32_t round = 0; round < kWideningRounds && !SearchOver(); ++round) {
       for (size_t lane = 0; lane < lanes_.size() && !SearchOver(); ++lane) {
         rule_ = kDiveRules[lane];
@@ -347,8 +347,8 @@ class Diver {
   std::vector<OpenBin> bins_;  // TryCompletion's bars
   size_t lane_ = 0;
   double lane_share_ = HUGE_VAL;
-  // Where the work stops: the root LP has a budget of its own, so a root that
-  // needs long does not leave the dives without one.
+  // Where the work stops: the root LP may take half the budget at most, so a
+  // root that needs long does not leave the dives without work.
   double budget_end_ = 0.0;
   double lane_entered_ = 0.0;  // work_ when the current dive began
   PatternPool& Pool() { return lanes_[lane_].pool; }

@@ -23,7 +23,7 @@ namespace segra {
 class TSegra;
 
 struct DivingLimits {
-  double work_budget = 0.0;         // deterministic work units for the dives after the root LP
+  double work_budget = 0.0;         // deterministic work units; the root LP takes half at most
   int64_t deadline_ms = -1;         // MillisecondClock value to stop at, -1 = none
   // The first round of limited discrepancy: banned patterns on one path and
   // the dive steps near the top where a ban may be tried. Later rounds widen

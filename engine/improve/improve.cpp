@@ -24,8 +24,8 @@ bool SearchApplies(const TSegra& engine, const part1d_array& P) {
   return true;
 }
 
-// Work units (basis updates, pricing cells; about 1.5e9 a second) for the
-// dives after the root LP: a base that lets the lowest effort dive a few
+// Work units (basis updates, pricing cells; 0.5e9 to 2e9 a second) for the
+// root LP and the dives: a base that lets the lowest effort dive a few
 // hundred steps on a job of a few hundred pieces, and more for every effort
 // level.
 constexpr double kBaseWork = 7.5e8;
