@@ -73,7 +73,10 @@ std::string SawListText(const Plan& plan) {
   const int d = plan.decimals;
   const auto L = [d](double v) { return FormatLength(v, d); };
   std::string out = "Saw list" + (plan.name.empty() ? std::string() : " for " + AsUtf8(plan.name)) + "\n";
-  out += "Positions from the bar's start, trim included; a mitred end at its tip.\n";
+  // The list often leaves the office alone: it names its unit itself.
+  std::string units = DescribeUnits(d, plan.unit);
+  units[0] = 'L';
+  out += units + "; positions from the bar's start, trim included; a mitred end at its tip.\n";
   out += "0° = square; left/right: the cut's upper end leans left (\\) or right (/) as drawn.\n";
   for (const SawBar& bar : BuildSawList(plan)) {
     out += "\nBar " + std::to_string(bar.bars.front());

@@ -47,7 +47,7 @@ TEST(SawList, GivesPositionsAndSettingsOfAMitredBar) {
                                        {2, {Place(2), Place(3, 1), Place(5)}, waste}});
   EXPECT_EQ(SawListText(plan),
             "Saw list for frame\n"
-            "Positions from the bar's start, trim included; a mitred end at its tip.\n"
+            "Lengths in mm; positions from the bar's start, trim included; a mitred end at its tip.\n"
             "0° = square; left/right: the cut's upper end leans left (\\) or right (/) as drawn.\n"
             "\n"
             "Bar 1 x2 (bars 1, 3): stock 3000\n"
@@ -68,6 +68,10 @@ TEST(SawList, GivesPositionsAndSettingsOfAMitredBar) {
             "1,2,1 3,3000,,2,A/B side,1000,917.1,1917.1,45,left,45,right,yes,570.9,scrap\n"
             "1,2,1 3,3000,,3,C mullion,500,1924.1,2424.1,0,square,0,square,no,570.9,scrap\n"
             "2,1,2,3000,,1,,2900,10,2910,0,square,0,square,no,85,scrap\n");
+  // The text list leaves the office alone, so it names its unit.
+  Plan inches = plan;
+  inches.unit = kInches;
+  EXPECT_NE(SawListText(inches).find("\nLengths in in; positions"), std::string::npos) << SawListText(inches);
 }
 
 }  // namespace
