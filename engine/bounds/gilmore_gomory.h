@@ -1,8 +1,8 @@
 #pragma once
-// The linear relaxation of the cutting-stock problem (Gilmore and Gomory),
-// solved by column generation: every cutting pattern is a column, and new
-// patterns come from an exact bounded integer knapsack over (smoothed) duals.
-// Used only to bound the stock a plan needs.
+// The linear relaxation of the cutting-stock problem (Gilmore and Gomory)
+// over items of plain sizes, solved by the column generation of
+// colgen/column_generation.h with the exact knapsack pricing. Used only to
+// bound the stock a plan needs.
 
 #include <cmath>
 #include <cstdint>
@@ -17,7 +17,8 @@ struct CsItem {
 
 struct CsStock {
   int64_t capacity = 0;  // items of total size up to this fit
-  double cost = 1.0;     // > 0
+  double cost = 1.0;     // >= 0; free bars need a supply
+  int64_t supply = -1;   // bars at most, < 0 = as many as wanted
 };
 
 struct LpBound {
@@ -30,7 +31,7 @@ struct LpBound {
   bool converged = false;
   int32_t iterations = 0;
   // Deterministic count of the work done: basis-update multiplications,
-  // knapsack-table cells counted three times.
+  // refactorisations, knapsack-table cells counted three times.
   double work = 0.0;
 };
 
@@ -43,6 +44,9 @@ struct LpOptions {
   // `known_lower`, a bound the caller has already (the result is then below
   // it, and `converged` false).
   bool rounded_up = false;
+  // Every plan's cost is a multiple of this (> 0), so the bound is rounded
+  // up to it; 0: 1 with `rounded_up`, else costs are not whole.
+  double cost_unit = 0.0;
   double known_lower = 0.0;
   // The cost of an integer plan the caller knows, if any: with `rounded_up`
   // the search stops once the bound reaches it (first fit decreasing gives
@@ -53,7 +57,7 @@ struct LpOptions {
   double work_limit = 0.0;
 };
 
-// Minimum total cost of stock (any number of bars of each kind) whose
+// Minimum total cost of stock (bars of each kind within its supply) whose
 // patterns hold `demand` copies of every item, in the linear relaxation.
 // Every item must fit some stock kind.
 LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<CsStock>& stock,

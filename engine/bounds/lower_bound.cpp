@@ -10,7 +10,10 @@
 #include "bounds/first_fit.h"
 #include "bounds/gilmore_gomory.h"
 #include "bounds/least_size.h"
+#include "bounds/plan_values.h"
 #include "bounds/simple_bounds.h"
+#include "colgen/cutting_job.h"
+#include "colgen/column_generation.h"
 #include "compare.h"
 
 namespace segra {
@@ -112,7 +115,7 @@ LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
       options.known_lower = static_cast<double>(value);
       options.known_upper = upper;
       options.work_limit = WorkLimit(n);
-      const LpBound lp = GilmoreGomoryBound(items, {{capacity, 1.0}}, options);
+      const LpBound lp = GilmoreGomoryBound(items, {{capacity, 1.0, bars}}, options);
       result.lp_value = lp.value;
       result.lp_converged = lp.converged;
       if (CeilBound(lp.value) > value) {
@@ -125,11 +128,21 @@ LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
     return result;
   }
 
+  // Several lengths or least cost: the LP over every kind with its cost and
+  // supply, rounded up to a cost some plan can have.
   std::vector<CsStock> stock;
-  for (const auto& kind : kinds) stock.push_back({Capacity(engine, kind.first.first), kind.first.second});
+  std::vector<StockKind> priced;
+  std::vector<BarPrice> prices;
+  for (const auto& kind : kinds) {
+    stock.push_back({Capacity(engine, kind.first.first), kind.first.second, kind.second});
+    priced.emplace_back().cost = kind.first.second;
+    prices.push_back({static_cast<int64_t>(kind.first.second), kind.second});
+  }
+  const double unit = CostUnit(priced);
   LpOptions options;
-  options.rounded_up = !by_cost;
-  options.known_lower = static_cast<double>(limit_bars) * static_cast<double>(shortest_bar);
+  options.cost_unit = unit;
+  const double floor = static_cast<double>(limit_bars) * (by_cost ? cheapest_bar : static_cast<double>(shortest_bar));
+  options.known_lower = floor;
   const double known_value = by_cost ? known.cost : known.stock_length;
   if (known_value >= 0.0) options.known_upper = known_value;
   options.work_limit = WorkLimit(n);
@@ -137,21 +150,12 @@ LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
   result.lp_value = lp.value;
   result.lp_converged = lp.converged;
   result.source = "lp";
-  if (result.kind == LowerBoundKind::kStockLength) {
-    int64_t value = CeilBound(lp.value);
-    if (limit_bars * shortest_bar > value) {
-      value = limit_bars * shortest_bar;
-      result.source = "piece limit";
-    }
-    if (static_cast<double>(value) > total_stock) return None("the stock runs short");
-    result.value = static_cast<double>(value);
-    return result;
-  }
-  double value = lp.value * (1.0 - 1e-9);
-  if (static_cast<double>(limit_bars) * cheapest_bar > value) {
-    value = static_cast<double>(limit_bars) * cheapest_bar;
+  double value = RoundUpToUnit(lp.value, unit);
+  if (floor > value) {
+    value = floor;
     result.source = "piece limit";
   }
+  if (unit > 0.0) value = LeastPlanCostFrom(value, prices);
   if (value > total_stock * (1.0 + 1e-9)) return None("the stock runs short");
   result.value = std::max(value, 0.0);
   return result;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "clock.h"
+#include "improve/fitted_pricing.h"
 #include "segra.h"
 
 namespace segra {
@@ -70,7 +71,7 @@ class Diver {
     DiveState root;
     for (const PieceType& t : job_.types) root.demand.push_back(t.count());
     for (const StockKind& k : job_.kinds) root.supply.push_back(k.supply());
-    const ResidualSolution lp = Solve(root);
+    const ColgenResult lp = Solve(root);
     if (!lp.feasible) return outcome_;
     outcome_.bound = RoundUp(lp.bound);
     // Every rule starts from the root's columns.
@@ -107,11 +108,11 @@ class Diver {
   bool Proven() const { return best_cost_ <= outcome_.bound + Slack(); }
   // The node's fixed bars and its residual LP, rounded up, already cost as
   // much as the best plan: nothing below it can be better.
-  bool CannotBeatBest(const DiveState& s, const ResidualSolution& lp) const {
+  bool CannotBeatBest(const DiveState& s, const ColgenResult& lp) const {
     return s.fixed_cost + RoundUp(lp.bound) >= best_cost_ - Slack();
   }
 
-  ResidualSolution Solve(const DiveState& s) {
+  ColgenResult Solve(const DiveState& s) {
     // Each pricing round reports, so a caller that stops from its event
     // handler (a key press, a page's button) is heard during a long LP too.
     const StopCheck stop{[](void* self) {
@@ -121,8 +122,12 @@ class Diver {
                          },
                          this};
     // Nothing the LP could show beyond a bound that prunes the node counts.
-    const double cutoff = best_cost_ - s.fixed_cost - Slack();
-    return lp_.Solve(job_, s.demand, s.supply, s.tabu, Pool(), lanes_[lane_].fit, cutoff, stop, work_);
+    ColgenLimits limits;
+    limits.cutoff = best_cost_ - s.fixed_cost - Slack();
+    limits.stop = stop;
+    limits.work_end = std::min(budget_end_, lane_entered_ + lane_share_ - lanes_[lane_].work);
+    FittedPricing pricing(lanes_[lane_].fit);
+    return colgen_.Solve(job_, s.demand, s.supply, s.tabu, Pool(), pricing, limits, work_);
   }
 
   bool LaneSpent() const { return lanes_[lane_].work + (work_ - lane_entered_) >= lane_share_; }
@@ -175,7 +180,7 @@ class Diver {
   // of the demand best fit decreasing. Near the end of a dive the LP is
   // nearly whole, and this often finishes it where diving on would go astray.
   // Square pieces on one stock kind only.
-  void TryCompletion(const DiveState& s, const ResidualSolution& lp) {
+  void TryCompletion(const DiveState& s, const ColgenResult& lp) {
     if (job_.mitred || job_.kinds.size() != 1) return;
     DiveState t = s;
     for (const auto& [id, x] : lp.columns) {
@@ -223,7 +228,7 @@ class Diver {
   // the value nearest a whole number, or the largest value; on ties the one
   // that wastes least (full patterns are what an optimum is made of), then
   // the larger value (nearest whole), then the lower pool number.
-  int32_t Choose(const DiveState& s, const ResidualSolution& lp, double& chosen_x) const {
+  int32_t Choose(const DiveState& s, const ColgenResult& lp, double& chosen_x) const {
     int32_t chosen = -1;
     int64_t chosen_waste = 0;
     for (const auto& [id, x] : lp.columns) {
@@ -247,8 +252,8 @@ class Diver {
   // Dives from `s`; at the first `depth_limit_` steps, while
   // discrepancies are left, the chosen pattern is first fixed (a nested
   // dive) and then banned (this dive goes on without it).
-  void Dive(DiveState s, int32_t depth, int32_t discrepancies, const ResidualSolution* known) {
-    ResidualSolution lp, next;
+  void Dive(DiveState s, int32_t depth, int32_t discrepancies, const ColgenResult* known) {
+    ColgenResult lp, next;
     bool have_next = false;
     int32_t retries = rule_.lookahead;
     for (;;) {
@@ -310,7 +315,7 @@ class Diver {
 
   // Fixes the chosen pattern and, with it, every other column the LP
   // already gives a whole value: the LP's integral part is kept as it is.
-  bool FixWithIntegral(DiveState& s, int32_t chosen, int32_t copies, const ResidualSolution& lp) {
+  bool FixWithIntegral(DiveState& s, int32_t chosen, int32_t copies, const ColgenResult& lp) {
     if (!Fix(s, chosen, copies)) return false;
     for (const auto& [id, x] : lp.columns) {
       if (id == chosen || x < 0.5 || Distance(x) > 1e-4 * std::max(1.0, x)) continue;
@@ -353,7 +358,7 @@ class Diver {
   double lane_entered_ = 0.0;  // work_ when the current dive began
   PatternPool& Pool() { return lanes_[lane_].pool; }
   const PatternPool& Pool() const { return lanes_[lane_].pool; }
-  ResidualLp lp_;
+  ColumnGeneration colgen_;
   DivingOutcome outcome_;
 };
 

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "improve/cutting_job.h"
-#include "improve/pattern_pool.h"
+#include "colgen/cutting_job.h"
+#include "colgen/pattern_pool.h"
 #include "improve/plan_builder.h"
-#include "improve/residual_lp.h"
+#include "colgen/column_generation.h"
 #include "records.h"
 #include "solution.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "clock.h"
-#include "improve/cutting_job.h"
+#include "colgen/cutting_job.h"
 #include "improve/diving_search.h"
 #include "improve/shorter_stock.h"
 #include "run_state.h"

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "improve/cutting_job.h"
-#include "improve/pattern_pool.h"
+#include "colgen/cutting_job.h"
+#include "colgen/pattern_pool.h"
 #include "records.h"
 
 namespace segra {

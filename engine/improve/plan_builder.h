@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "improve/cutting_job.h"
+#include "colgen/cutting_job.h"
 #include "improve/pattern_fit.h"
-#include "improve/pattern_pool.h"
+#include "colgen/pattern_pool.h"
 #include "records.h"
 #include "solution.h"
 

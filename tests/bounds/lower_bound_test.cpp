@@ -66,6 +66,27 @@ TEST(LowerBound, KindValueAndSourceForEachSetting) {
          e.SetStockCost(1, 2);
        },
        LowerBoundKind::kStockCost, 3, "lp"},
+      // The 60s cut a piece more cheaply, but only two of them are in stock:
+      // four pieces on them, three on a 100 (an unlimited supply would say 14).
+      {"least cost with a short supply of the cheaper bars", {100, 100, 100, 60, 60}, Copies(7, {30}),
+       [](TSegra& e) {
+         e.SetObjective(1);
+         for (int s = 0; s < 3; ++s) e.SetStockCost(s, 7);
+         for (int s = 3; s < 5; ++s) e.SetStockCost(s, 4);
+       },
+       LowerBoundKind::kStockCost, 15, "lp"},
+      // A free offcut holds two pieces; the other four need two bought bars.
+      {"least cost with a free offcut", {100, 100, 100, 100}, Copies(6, {50}),
+       [](TSegra& e) {
+         e.SetObjective(1);
+         for (int s = 0; s < 3; ++s) e.SetStockCost(s, 10);
+         e.SetStockCost(3, 0);
+       },
+       LowerBoundKind::kStockCost, 20, "lp"},
+      // The LP says 250 (two pieces a 100); the bars in stock sum to 200,
+      // 260 or 300 near it, and 260 (two 100s and the 60) is the optimum.
+      {"several lengths rounded up to a sum of bars", {100, 100, 100, 60}, Copies(5, {50}), none,
+       LowerBoundKind::kStockLength, 260, "lp"},
       {"most value has no stock bound", {100}, {{60}}, [](TSegra& e) { e.SetObjective(2); },
        LowerBoundKind::kNone, 0, "the objective is not stock"},
       {"stock-length search", {100}, {{60}}, [](TSegra& e) { e.SetLengthSearch(100, 200, 10); },

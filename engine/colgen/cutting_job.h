@@ -1,13 +1,13 @@
 #pragma once
-// The job the improvement search works on: the pieces merged into types
+// The cutting job column generation works on: the pieces merged into types
 // (equal sizes with their counts) and the stock merged into kinds (equal
 // length and cost with their supply), so that its work never grows with the
-// number of equal pieces.
+// number of equal pieces; and the rules every pattern obeys.
 
 #include <cstdint>
 #include <vector>
 
-#include "improve/pattern_knapsack.h"
+#include "colgen/pattern_knapsack.h"
 #include "records.h"
 
 namespace segra {
@@ -57,5 +57,8 @@ struct CuttingJob {
 // Pieces shorter than 1 or longer than every bar are left out. False when the
 // job has nothing to cut, or a mitred piece might vanish in its overlaps.
 bool BuildCuttingJob(const TSegra& engine, const part1d_array& P, const stock1d_array& K, CuttingJob& job);
+
+// The greatest common divisor of the kinds' costs when they are whole, else 0.
+double CostUnit(const std::vector<StockKind>& kinds);
 
 }  // namespace segra

@@ -1,4 +1,4 @@
-#include "improve/cutting_job.h"
+#include "colgen/cutting_job.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,17 +76,19 @@ bool BuildCuttingJob(const TSegra& engine, const part1d_array& P, const stock1d_
     job.rules.window_max = engine.forbidden_leftover_max;
   }
 
-  // Whole costs (every length, and whole stock costs) round bounds up.
+  job.cost_unit = CostUnit(job.kinds);
+  return !job.types.empty() && !job.kinds.empty();
+}
+
+// Whole costs (every length, and whole stock costs) round bounds up; free
+// bars add nothing to a plan's cost and leave the unit as it is.
+double CostUnit(const std::vector<StockKind>& kinds) {
   int64_t unit = 0;
-  for (const StockKind& kind : job.kinds) {
-    if (kind.cost != std::floor(kind.cost) || kind.cost < 1.0 || kind.cost > 1e15) {
-      unit = 0;
-      break;
-    }
+  for (const StockKind& kind : kinds) {
+    if (kind.cost != std::floor(kind.cost) || kind.cost < 0.0 || kind.cost > 1e15) return 0.0;
     unit = std::gcd(unit, static_cast<int64_t>(kind.cost));
   }
-  job.cost_unit = static_cast<double>(unit);
-  return !job.types.empty() && !job.kinds.empty();
+  return static_cast<double>(unit);
 }
 
 }  // namespace segra

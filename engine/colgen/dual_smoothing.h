@@ -1,6 +1,5 @@
 #pragma once
-// Wentges dual smoothing for column generation on the cutting-stock master,
-// shared by the lower bound and the improvement search. The pricing is done
+// Wentges dual smoothing for column generation on the cutting-stock master. The pricing is done
 // at a point between the master's duals and the duals of the best bound so
 // far (the centre); this damps the duals' swings, which on this very
 // degenerate master cuts the number of pricing rounds several times. Should
@@ -19,18 +18,15 @@ namespace segra {
 struct DualSmoothing {
   std::vector<double> center;      // the point of the best bound so far
   std::vector<double> separation;  // the point priced last
-  // The best Farley bound seen: for duals y >= 0 under which no pattern is
-  // worth more than kappa times its cost, y.demand / kappa is at most the
-  // cost of every fractional plan, hence a lower bound whatever stopped the
-  // search. A hair of slack covers rounding.
+  // The best bound seen at a priced point (the caller's Lagrangian bound),
+  // valid whatever stopped the search.
   double best_bound = 0.0;
 };
 
-// One pricing round. `price(point)` prices every stock kind at `point`, adds
-// to the master the patterns whose reduced cost at `pi` is negative and
-// returns {whether it added one, kappa}, where kappa >= 1 bounds what any
-// allowed pattern is worth at `point` per unit of its cost. True when a
-// column was added.
+// One pricing round. `price(point, dual_value)` prices every stock kind at
+// `point` (dual_value = point . demand), adds to the master the patterns
+// whose reduced cost at `pi` is negative and returns {whether it added one,
+// the lower bound the point proves}. True when a column was added.
 template <class Price>
 bool PriceSmoothed(const std::vector<double>& pi, const std::vector<double>& demand, DualSmoothing& s,
                    Price&& price) {
@@ -44,8 +40,8 @@ bool PriceSmoothed(const std::vector<double>& pi, const std::vector<double>& dem
       s.separation[r] = std::max(v, 0.0);
       dual_value += s.separation[r] * demand[r];
     }
-    const std::pair<bool, double> priced = price(static_cast<const std::vector<double>&>(s.separation));
-    const double bound = dual_value / (priced.second * (1.0 + 1e-10));
+    const std::pair<bool, double> priced = price(static_cast<const std::vector<double>&>(s.separation), dual_value);
+    const double bound = priced.second;
     if (bound > s.best_bound) {
       s.best_bound = bound;
       s.center = s.separation;

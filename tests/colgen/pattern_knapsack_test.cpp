@@ -1,4 +1,4 @@
-#include "improve/pattern_knapsack.h"
+#include "colgen/pattern_knapsack.h"
 
 #include <gtest/gtest.h>
 

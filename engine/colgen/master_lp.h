@@ -2,7 +2,7 @@
 // The restricted master LP of column generation:  min c.x  s.t.  A x >= d,
 // x >= 0  over the columns stored so far, solved by the primal simplex with a
 // dense basis inverse and devex pricing. Shared by the lower bound and the
-// improvement search.
+// improvement search, through the column generation of column_generation.h.
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +73,9 @@ class MasterLp {
   double PoolSize() const { return static_cast<double>(rows_.size()); }
 
   size_t ColumnCount() const { return cost_.size(); }
+
+  // Refactorisations so far, each about m^3 operations.
+  int64_t Refactors() const { return refactors_; }
 
   // The value of column c in the current basic solution (at the right-hand
   // side given, so perturbed with it); 0 for a nonbasic column.
@@ -185,6 +188,7 @@ class MasterLp {
   // x = B^-1 rhs.
   bool Refactor() {
     since_refactor_ = 0;
+    ++refactors_;
     std::vector<double>& a = work_;
     a.assign(m_ * m_, 0.0);  // B by rows: a[i * m + k]
     for (size_t k = 0; k < m_; ++k)
@@ -252,6 +256,7 @@ class MasterLp {
   std::vector<double> weight_;  // devex reference weights, by column
   std::vector<double> pi_, u_, row_, work_, work2_;
   size_t since_refactor_ = 0;
+  int64_t refactors_ = 0;
 };
 
 }  // namespace segra

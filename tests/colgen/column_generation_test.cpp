@@ -1,0 +1,100 @@
+// Column generation on small jobs whose LP optimum is worked out by hand.
+
+#include "colgen/column_generation.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace segra {
+namespace {
+
+struct Kind {
+  int64_t capacity;
+  double cost;
+  int32_t supply;
+};
+
+struct Case {
+  const char* name;
+  std::vector<int64_t> sizes;  // falling
+  std::vector<int32_t> demand;
+  std::vector<Kind> kinds;
+  double lp;
+};
+
+CuttingJob Job(const Case& c) {
+  CuttingJob job;
+  for (int64_t size : c.sizes) job.types.push_back({size, 0, 90.0, 90.0, {}});
+  for (const Kind& k : c.kinds) {
+    StockKind kind;
+    kind.capacity = k.capacity;
+    kind.cost = k.cost;
+    job.kinds.push_back(kind);
+  }
+  return job;  // cost_unit 0: the bound is not rounded
+}
+
+TEST(ColumnGeneration, ReachesTheLpOptimumWorkedOutByHand) {
+  const std::vector<Case> cases = {
+      // Every pair fits, never all three: each pair half a bar (duals 1/2).
+      {"three pieces, any two on a bar", {5, 4, 3}, {1, 1, 1}, {{9, 1.0, 100}}, 1.5},
+      // The free offcut holds two pieces, the rest take one bought bar.
+      {"a free offcut with a supply of one", {5}, {4}, {{10, 10.0, 100}, {10, 0.0, 1}}, 10.0},
+      // The short bars cut a piece for 2 against 7/3 on the long ones, but
+      // two of them take only four pieces: 8 + 4/3 * 7.
+      {"the cheaper bars run out", {3}, {8}, {{9, 7.0, 100}, {6, 4.0, 2}}, 8.0 + 28.0 / 3.0},
+      // Each 6 shares its bar with a 4; the last 4 takes half a bar of two.
+      {"a long piece pairs with a short one", {6, 4}, {2, 3}, {{10, 1.0, 100}}, 2.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CuttingJob job = Job(c);
+    std::vector<int32_t> supply;
+    for (const Kind& k : c.kinds) supply.push_back(k.supply);
+    PatternPool pool;
+    KnapsackPricing pricing;
+    ColumnGeneration colgen;
+    double work = 0.0;
+    const ColgenResult r = colgen.Solve(job, c.demand, supply, {}, pool, pricing, {}, work);
+    ASSERT_TRUE(r.feasible);
+    EXPECT_TRUE(r.converged);
+    EXPECT_NEAR(r.bound, c.lp, 1e-6);
+    EXPECT_NEAR(r.lp_value, c.lp, 1e-5);
+    EXPECT_GT(work, 0.0);
+    // The master's columns cover the demand, a larger piece's place taking
+    // a smaller one: the pieces of every size and above are covered.
+    std::vector<double> covered(c.sizes.size(), 0.0);
+    for (const auto& [id, x] : r.columns)
+      for (const auto& [t, copies] : pool[id].counts) covered[static_cast<size_t>(t)] += x * copies;
+    double places = 0.0, needed = 0.0;
+    for (size_t t = 0; t < covered.size(); ++t) {
+      places += covered[t];
+      needed += c.demand[t];
+      EXPECT_GE(places, needed - 1e-5);
+    }
+  }
+}
+
+// Cut short after its first round, the bound is weaker but still below the
+// LP optimum.
+TEST(ColumnGeneration, BoundHoldsWhenTheWorkRunsOut) {
+  const Case c = {"", {7, 5, 4, 3, 2}, {3, 4, 5, 3, 6}, {{12, 3.0, 100}, {9, 2.0, 3}}, 0.0};
+  const CuttingJob job = Job(c);
+  const std::vector<int32_t> supply = {100, 3};
+  PatternPool pool;
+  KnapsackPricing pricing;
+  ColumnGeneration colgen;
+  double work = 0.0;
+  const ColgenResult full = colgen.Solve(job, c.demand, supply, {}, pool, pricing, {}, work);
+  ASSERT_TRUE(full.converged);
+  ColgenLimits limits;
+  limits.max_rounds = 1;
+  PatternPool fresh;
+  const ColgenResult cut = colgen.Solve(job, c.demand, supply, {}, fresh, pricing, limits, work);
+  EXPECT_LE(cut.bound, full.bound + 1e-9);
+  EXPECT_GE(cut.bound, 0.0);
+}
+
+}  // namespace
+}  // namespace segra
