@@ -136,7 +136,7 @@ LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
   for (const auto& kind : kinds) {
     stock.push_back({Capacity(engine, kind.first.first), kind.first.second, kind.second});
     priced.emplace_back().cost = kind.first.second;
-    prices.push_back({static_cast<int64_t>(kind.first.second), kind.second});
+    prices.push_back({kind.first.second, kind.second});
   }
   const double unit = CostUnit(priced);
   LpOptions options;
@@ -155,7 +155,7 @@ LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
     value = floor;
     result.source = "piece limit";
   }
-  if (unit > 0.0) value = LeastPlanCostFrom(value, prices);
+  value = LeastPlanCostFrom(value, prices, unit);
   if (value > total_stock * (1.0 + 1e-9)) return None("the stock runs short");
   result.value = std::max(value, 0.0);
   return result;

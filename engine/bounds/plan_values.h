@@ -10,14 +10,16 @@
 namespace segra {
 
 struct BarPrice {
-  int64_t cost = 0;    // whole, >= 0
+  double cost = 0.0;   // a whole multiple of the unit, >= 0
   int64_t supply = 0;  // bars at most
 };
 
 // The least sum of whole bars' costs (each kind within its supply) that is
-// at least `bound` (> 0), or `bound` itself when the sums are too many to
-// list (their range above `max_steps` steps of the costs' common divisor) or
-// none reaches it.
-double LeastPlanCostFrom(double bound, const std::vector<BarPrice>& prices, int64_t max_steps = 4000000);
+// at least `bound` (> 0), where every cost is a multiple of `unit` (> 0; a
+// sum within a millionth of a unit below the bound counts as reaching it);
+// `bound` itself when the sums are too many to list (their range above
+// `max_steps` units) or none reaches it.
+double LeastPlanCostFrom(double bound, const std::vector<BarPrice>& prices, double unit,
+                         int64_t max_steps = 4000000);
 
 }  // namespace segra

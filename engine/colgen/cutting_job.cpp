@@ -80,15 +80,25 @@ bool BuildCuttingJob(const TSegra& engine, const part1d_array& P, const stock1d_
   return !job.types.empty() && !job.kinds.empty();
 }
 
-// Whole costs (every length, and whole stock costs) round bounds up; free
-// bars add nothing to a plan's cost and leave the unit as it is.
+// Costs with few decimals (every length, and stock costs such as 24.5)
+// round bounds up: every plan's cost is a whole number of 10^-k and of their
+// common divisor. Free bars add nothing to a plan's cost and leave the unit
+// as it is.
 double CostUnit(const std::vector<StockKind>& kinds) {
-  int64_t unit = 0;
-  for (const StockKind& kind : kinds) {
-    if (kind.cost != std::floor(kind.cost) || kind.cost < 0.0 || kind.cost > 1e15) return 0.0;
-    unit = std::gcd(unit, static_cast<int64_t>(kind.cost));
+  for (double scale = 1.0; scale <= 1e4; scale *= 10.0) {
+    int64_t unit = 0;
+    bool whole = true;
+    for (const StockKind& kind : kinds) {
+      const double c = kind.cost * scale;
+      if (!(c >= 0.0) || c > 1e15 || std::fabs(c - std::round(c)) > 1e-9 * std::max(1.0, c)) {
+        whole = false;
+        break;
+      }
+      unit = std::gcd(unit, static_cast<int64_t>(std::round(c)));
+    }
+    if (whole) return static_cast<double>(unit) / scale;
   }
-  return static_cast<double>(unit);
+  return 0.0;
 }
 
 }  // namespace segra

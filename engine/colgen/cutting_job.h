@@ -35,9 +35,8 @@ struct StockKind {
 struct CuttingJob {
   std::vector<PieceType> types;  // falling size, ties by first position
   std::vector<StockKind> kinds;  // rising length, then rising cost
-  // Every plan's cost is a multiple of this (the greatest common divisor of
-  // the kinds' costs when they are whole), so a bound may be rounded up to
-  // it; 0 when costs are not whole.
+  // Every plan's cost is a multiple of this (CostUnit), so a bound may be
+  // rounded up to it; 0 when it is not known.
   double cost_unit = 0.0;
   int64_t total_length = 0;  // of the pieces the job holds
   // Mitred pieces: a pattern must be laid out with the true geometry
@@ -58,7 +57,8 @@ struct CuttingJob {
 // job has nothing to cut, or a mitred piece might vanish in its overlaps.
 bool BuildCuttingJob(const TSegra& engine, const part1d_array& P, const stock1d_array& K, CuttingJob& job);
 
-// The greatest common divisor of the kinds' costs when they are whole, else 0.
+// The greatest common divisor of the kinds' costs when they have at most four
+// decimals, else 0.
 double CostUnit(const std::vector<StockKind>& kinds);
 
 }  // namespace segra

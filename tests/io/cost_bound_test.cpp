@@ -1,5 +1,5 @@
 // The cost bound where part of the stock is free or cheap (offcuts): it bounds
-// what must be bought, or no bound is given; never "100 %" of nothing.
+// what must be bought; never "100 %" of nothing.
 #include <gtest/gtest.h>
 
 #include "jobs.h"
@@ -26,16 +26,19 @@ TEST(CostBound, BoundsTheNewStockBoughtBesideFreeOffcuts) {
       {"pieces beyond the offcuts' capacity", {Piece(900, 2), Piece(450, 2), Piece(1800, 1)},
        {Bar(992, 1, 0, 0), Bar(1088, 1, 0, 0), Bar(6000, 5, 24.5, 1)}, 0, BoundKind::kStockCost, 24.5,
        "the best possible"},
-      // Cheap offcuts first by cost per length: 2 x 1000 at 1 each, then 500 of a new bar at 24.5 / 6000.
+      // The two cheap offcuts hold four pieces for 2; the fifth takes at least
+      // a fifth of a new bar (no bar holds more than the five pieces there
+      // are): 6.9, and no plan costs between that and one new bar. The plan
+      // takes the offcuts first, as their group comes first.
       {"cheap offcuts", {Piece(500, 5)}, {Bar(1000, 2, 1, 0), Bar(6000, 5, 24.5, 1)}, 0,
-       BoundKind::kStockCost, 2 + 500 * 24.5 / 6000, "at least 4.04 needed"},
+       BoundKind::kStockCost, 24.5, "cost 26.5, at least 24.5 needed"},
       // Everything fits the free bars: nothing need be bought, and nothing is.
       {"all from offcuts", {Piece(400, 2)}, {Bar(1000, 1, 0, 0), Bar(6000, 5, 24.5, 1)}, 0,
        BoundKind::kStockCost, 0.0, "cost 0, at least 0 needed: the best possible"},
-      // Nested mitres may share material, so the capacity argument fails; the
-      // engine's bound is 0 while the plan buys: no bound at all.
+      // Nested mitres share material, but even at its least length the 1800
+      // fits no offcut: one new bar.
       {"mitres beside free offcuts", {Piece(900, 2, 45, 45), Piece(1800, 1, 45, 45)},
-       {Bar(1000, 2, 0, 0), Bar(6000, 5, 24.5, 1)}, 60, BoundKind::kNone, 0.0, ""},
+       {Bar(1000, 2, 0, 0), Bar(6000, 5, 24.5, 1)}, 60, BoundKind::kStockCost, 24.5, "the best possible"},
   };
   for (const Case& c : cases) {
     Problem job;

@@ -81,28 +81,25 @@ TEST(LowerBoundOutput, SolvedPlansShowTheBoundAndTheGapInEveryOutput) {
   const Case cases[] = {
       {"one stock length, plan as good as the bound", job({Piece(7, 5), Piece(2, 5)}, {Bar(10, 6, 10)}),
        "5 bars, at least 5 needed: the best possible", "bars", 5, 0, 0},
-      // The LP cuts 105 from the 70s; whole bars need two of them.
+      // The LP cuts 105 from the 70s; the bars in stock sum to 70, 100, 140 ...
       {"several stock lengths", job({Piece(35, 3)}, {Bar(100, 1, 100), Bar(70, 2, 70)}),
-       "stock 140, at least 105 needed: at most 35 (25.0 %) from the best possible", "stock_length", 105, 35,
-       25},
-      // Lengths in tenths; the bars lose 0.5 of trim each and at least two
-       // bars are needed, so 1.0 is added to the LP's 10.5.
+       "stock 140, at least 140 needed: the best possible", "stock_length", 140, 0, 0},
+      // Lengths in tenths; the bars lose 0.5 of trim each: the LP's 10.5 rises
+      // to 14.0, two bars of 7.0, and their trim adds 1.0.
       {"trim and decimals",
        job({Piece(35, 3)}, {Bar(105, 1, 10), Bar(75, 2, 7)},
            [](Settings& s) {
              s.decimals = 1;
              s.trim = 5;
            }),
-       "stock 15.0, at least 11.5 needed: at most 3.5 (23.3 %) from the best possible", "stock_length", 11.5, 3.5,
-       100.0 * 35 / 150},
+       "stock 15.0, at least 15.0 needed: the best possible", "stock_length", 15, 0, 0},
       // The LP says 3.75; 120 of pieces need two bars of 100 whatever the LP says.
       {"least cost", job({Piece(40, 3)}, {Bar(100, 2, 2.5)}, [](Settings& s) { s.objective = kLeastCost; }),
        "cost 5, at least 5 needed: the best possible", "cost", 5, 0, 0},
-      // Beside cheap bars the LP's 3 stays above the length's 2.4 (200 on the cheap
-      // bars, 10 on a dear one): the plan's 6 is at most 3 from the best.
+      // Each bar holds one piece and two of them are cheap: 1 + 1 + 4.
       {"least cost beside cheap stock",
        job({Piece(70, 3)}, {Bar(100, 2, 1), Bar(100, 2, 4)}, [](Settings& s) { s.objective = kLeastCost; }),
-       "cost 6, at least 3 needed: at most 3 (50.0 %) from the best possible", "cost", 3, 3, 50},
+       "cost 6, at least 6 needed: the best possible", "cost", 6, 0, 0},
       {"most value has no stock bound",
        job({Piece(7, 5, 90, 90, "", 0, 1)}, {Bar(10, 6, 10)}, [](Settings& s) { s.objective = kMostValue; }), "",
        "", 0, 0, 0},
