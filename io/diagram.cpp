@@ -363,7 +363,7 @@ std::vector<Diagram> LayoutDiagramPages(const Plan& plan, const DiagramOptions& 
     if (global)
       for (LegendEntry& e : d.legend) e.color = all.colors.at(e.label);
     double y = LayoutHeader(plan, options, n + 1, count, &d);
-    y += LayoutLegend(page.legend, y, options, &d);
+    y += LayoutLegend(d.legend, y, options, &d);  // the colours the bars below get
     for (size_t k : page.groups) {
       GroupLayout g = laid[k];
       Translate(g, y);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -104,15 +105,53 @@ TEST(Diagram, DrawsIdenticalBarsOnceAndListsUnplacedPieces) {
   EXPECT_EQ(Kind(LayoutDiagram(plan, each), ShapeKind::kBar).size(), 3u);
 }
 
+// A bar per label: bar k holds a piece of label k and one of label k + 1, so
+// that labels straddle the pages.
+Plan LabelsPlan(int labels) {
+  Problem p;
+  for (int k = 0; k < labels; ++k) p.pieces.push_back(Piece(400 + k, 2, 90, 90, "label " + std::to_string(k)));
+  p.stock = {Bar(1000, labels)};
+  std::vector<HandPlan::Bar> bars;
+  for (int k = 0; k < labels; ++k) {
+    const int next = (k + 1) % labels;
+    bars.push_back({k, {Place(2 * k), Place(2 * next + 1)}, 1000.0 - (400 + k) - (400 + next)});
+  }
+  return ReadHandPlan(p, bars);
+}
+
 // Twenty bars of twenty labels: more labels than chosen colours, so each page
 // numbers its own.
-Plan ManyLabelsPlan() {
-  Problem p;
-  for (int k = 0; k < 20; ++k) p.pieces.push_back(Piece(400 + k, 2, 90, 90, "label " + std::to_string(k)));
-  p.stock = {Bar(1000, 20)};
-  std::vector<HandPlan::Bar> bars;
-  for (int k = 0; k < 20; ++k) bars.push_back({k, {Place(2 * k), Place(2 * k + 1)}, 1000.0 - 2 * (400 + k)});
-  return ReadHandPlan(p, bars);
+Plan ManyLabelsPlan() { return LabelsPlan(20); }
+
+// Every piece on a page has the colour its label's swatch shows on that page.
+void ExpectSwatchesMatchPieces(const Plan& plan, const Diagram& d) {
+  std::map<std::string, uint32_t> swatch;
+  for (const Shape* s : Kind(d, ShapeKind::kSwatch)) swatch[s->tooltip] = ShapeFill(*s);
+  for (const LegendEntry& e : d.legend) EXPECT_EQ(swatch.at(e.label), LegendColor(e.color)) << e.label;
+  for (const Shape* s : Kind(d, ShapeKind::kPiece)) {
+    const PlacedPiece& piece = plan.bars[static_cast<size_t>(s->bar)].pieces[static_cast<size_t>(s->piece)];
+    ASSERT_EQ(swatch.count(piece.label), 1u) << "page " << d.page << ": " << piece.label;
+    EXPECT_EQ(ShapeFill(*s), swatch.at(piece.label)) << "page " << d.page << ": " << piece.label;
+  }
+}
+
+TEST(Diagram, LegendShowsTheColoursOfThePiecesOnEveryPage) {
+  for (const int labels : {5, 12, 20}) {
+    const Plan plan = LabelsPlan(labels);
+    DiagramOptions o;
+    o.page_height = 400;
+    const std::vector<Diagram> pages = LayoutDiagramPages(plan, o);
+    ASSERT_GT(pages.size(), 1u) << labels;
+    std::map<std::string, std::set<uint32_t>> colors;
+    for (const Diagram& d : pages) {
+      SCOPED_TRACE(std::to_string(labels) + " labels, page " + std::to_string(d.page));
+      ExpectSwatchesMatchPieces(plan, d);
+      for (const LegendEntry& e : d.legend) colors[e.label].insert(LegendColor(e.color));
+    }
+    // While the chosen colours suffice, a label keeps its colour on every page.
+    if (labels <= 12)
+      for (const auto& [label, used] : colors) EXPECT_EQ(used.size(), 1u) << label;
+  }
 }
 
 TEST(Diagram, SplitsIntoPagesWithWholeBarsAndALegendOfTheirOwn) {
@@ -136,7 +175,6 @@ TEST(Diagram, SplitsIntoPagesWithWholeBarsAndALegendOfTheirOwn) {
     for (const Shape* s : Kind(d, ShapeKind::kPiece)) {
       const PlacedPiece& piece = plan.bars[static_cast<size_t>(s->bar)].pieces[static_cast<size_t>(s->piece)];
       EXPECT_EQ(legend.count(piece.label), 1u) << piece.label;
-      EXPECT_EQ(d.legend[static_cast<size_t>(s->color)].label, piece.label);
     }
     EXPECT_EQ(Kind(d, ShapeKind::kSwatch).size(), d.legend.size());
   }
