@@ -254,6 +254,7 @@ Problem LoadJob(const Options& o) {
     }
     problem.settings.decimals = decimals;
     for (const ReadNotes& n : notes) Warn(n.warnings);
+    problem.settings.fractions = std::any_of(notes.begin(), notes.end(), [](const ReadNotes& n) { return n.fractions; });
     problem.name = fs::path(cuts).stem().string();
     problem.pieces_file = cuts;
     problem.stock_file = stock.empty() ? "" : stock.front();
@@ -310,10 +311,19 @@ void CheckPaths(const Options& o) {
     if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
     return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
   };
+  // The rack after the job may replace the rack it was read from (written
+  // whole or not at all, once every input is read); no other input may be.
+  std::vector<std::string> stock_lists = o.stock;
+  const size_t cut_list_inputs = o.cuts.empty() ? 1 : 0;
+  if (o.inputs.size() > cut_list_inputs && Extension(o.inputs[cut_list_inputs]) != ".json")
+    stock_lists.push_back(o.inputs[cut_list_inputs]);
   for (size_t k = 0; k < outputs.size(); ++k) {
-    for (const std::string& in : inputs)
-      if (same(outputs[k].second, in))
+    for (const std::string& in : inputs) {
+      const bool rack = outputs[k].first == "--offcuts-out" &&
+                        std::any_of(stock_lists.begin(), stock_lists.end(), [&](const std::string& s) { return s == in; });
+      if (same(outputs[k].second, in) && !rack)
         Fail(outputs[k].first + ": " + outputs[k].second + " is also an input; it would be overwritten");
+    }
     for (size_t j = 0; j < k; ++j)
       if (same(outputs[k].second, outputs[j].second))
         Fail(outputs[k].first + ": " + outputs[k].second + " is also given to " + outputs[j].first);
@@ -506,7 +516,8 @@ int main(int argc, char** argv) {
   solve->add_option("--saw-list", o.saw_list_out,
                     "write the saw list: bar by bar, positions and saw settings (CSV for a .csv name, else text)");
   solve->add_option("--offcuts-out", o.offcuts_out,
-                    "write the offcuts kept (--min-remnant) as a stock CSV for the next job");
+                    "write the rack after the job as a stock CSV: the free bars not cut and the offcuts kept "
+                    "(--min-remnant); may be the --stock rack it replaces");
   solve->add_option("--pdf", o.pdf_out,
                     "write printable sheets: header, diagram, purchase list, saw list, offcuts (PDF)");
   solve->add_option("--paper", o.paper, "paper of the --pdf sheets: a4 or letter (default a4)")

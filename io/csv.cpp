@@ -11,6 +11,9 @@
 
 #include "fields.h"
 #include "formats.h"
+#include "number_style.h"
+#include "saw_list.h"
+#include "text_table.h"
 #include "unlimited_stock.h"
 #include "utf8.h"
 
@@ -207,7 +210,9 @@ class ListReader {
     if (!ReadHeader(known, what)) return false;
     if (!columns_.count("length"))
       return SetError(error_, name_, rows_.front().line, "length", "missing column (the header row must name it)");
-    if (rows_.size() == 1)
+    // A rack with nothing left on it is a stock list of no rows; a cut list
+    // of none is a mistake.
+    if (rows_.size() == 1 && std::string_view(what) != "stock list")
       return SetError(error_, name_, rows_.front().line + 1, "", std::string("the ") + what + " has no rows");
     return CheckRowWidths() && FindNumberStyle() && FindDecimals();
   }
@@ -319,6 +324,9 @@ class ListReader {
   // The decimals of the lengths: as given, or as many as the file's lengths
   // use (at most 6, which the length's parser then refuses to exceed).
   bool FindDecimals() {
+    // Inches written as fractions are printed back as fractions.
+    for (size_t r = 0; options_.fractions && r < rows(); ++r)
+      notes_.fractions = notes_.fractions || Cell(r, "length").find('/') != std::string::npos;
     decimals_ = options_.decimals;
     if (decimals_ < 0) {
       decimals_ = std::max(options_.min_decimals, 0);
@@ -456,18 +464,27 @@ void WriteStockCsv(std::ostream& out, const Problem& problem) {
 }
 
 void WritePlanCsv(std::ostream& out, const Plan& plan) {
-  const int d = plan.decimals;
-  out << "bar,piece,stock_length,stock_label,position,length,angle1,angle2,label,piece_line,bar_waste,"
-         "leftover,unit\n";
+  // Read by people in a spreadsheet and printed on labels: cuts as the saw
+  // is set, as in the saw list; decimals, not fractions, so that a
+  // spreadsheet takes the numbers.
+  NumberStyle style = StyleOf(plan);
+  style.fractions = false;
+  const auto L = [&style](double v) { return PrintLength(style, v); };
+  const auto M = [&style](double v) { return PrintMeasure(style, v); };
+  const auto cut = [](double angle, bool leading) {
+    const SawSetting s = SawSettingFor(angle, leading);
+    return FormatShort(s.degrees) + ',' + SideName(s.side);
+  };
+  out << "bar,piece,stock_length,stock_label,position,length,start_degrees,start_side,end_degrees,end_side,label,"
+         "piece_line,bar_waste,leftover,unit\n";
   for (size_t b = 0; b < plan.bars.size(); ++b) {
     const PlanBar& bar = plan.bars[b];
     for (size_t k = 0; k < bar.pieces.size(); ++k) {
       const PlacedPiece& p = bar.pieces[k];
-      out << b + 1 << ',' << k + 1 << ',' << FormatLength(bar.stock_length, d) << ','
-          << CsvField(bar.stock_label) << ',' << FormatLength(p.position, d) << ',' << FormatLength(p.length, d) << ',' << Real(p.angle1) << ','
-          << Real(p.angle2) << ',' << CsvField(p.label) << ',' << p.spec + 1 << ','
-          << FormatLength(bar.waste, d) << ',' << (bar.reusable ? "offcut" : "scrap") << ',' << UnitName(plan.unit)
-          << '\n';
+      out << b + 1 << ',' << k + 1 << ',' << L(bar.stock_length) << ',' << CsvField(bar.stock_label) << ','
+          << M(p.position) << ',' << L(p.length) << ',' << cut(p.angle1, true) << ',' << cut(p.angle2, false) << ','
+          << CsvField(p.label) << ',' << p.spec + 1 << ',' << M(bar.waste) << ',' << (bar.reusable ? "offcut" : "scrap")
+          << ',' << UnitName(plan.unit) << '\n';
     }
   }
 }

@@ -6,6 +6,8 @@
 #include <map>
 
 #include "angles.h"
+#include "number_style.h"
+#include "saw_list.h"
 #include "text_table.h"
 
 namespace segra::io {
@@ -22,12 +24,6 @@ constexpr uint32_t kChosen[] = {0x8DB6E2, 0xF2C57C, 0xA8D5A2, 0xE5A3B4, 0xB9A7DB
 constexpr size_t kChosenColors = std::size(kChosen);
 // Rough advance of one character of the sans-serif font, as a share of its size.
 constexpr double kCharWidth = 0.6;
-
-std::string Fixed2(double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-  return std::string(buf, r.ptr);
-}
 
 Shape Quad(ShapeKind kind, double xb0, double xb1, double xt1, double xt0, double y0, double y1, int bar) {
   Shape s;
@@ -85,8 +81,9 @@ class RowsBelow {
 
 GroupLayout LayoutGroup(const Plan& plan, const std::vector<int>& group, double scale, const DiagramOptions& options) {
   GroupLayout g;
-  const int dec = plan.decimals;
-  const auto L = [dec](double v) { return FormatLength(v, dec); };
+  const NumberStyle style = StyleOf(plan);
+  const auto L = [&style](double v) { return PrintLength(style, v); };
+  const auto M = [&style](double v) { return PrintMeasure(style, v); };
   const double m = options.margin;
   const int b = group.front();
   const PlanBar& bar = plan.bars[static_cast<size_t>(b)];
@@ -100,7 +97,7 @@ GroupLayout LayoutGroup(const Plan& plan, const std::vector<int>& group, double 
   // SVG collapses runs of blanks, so the parts are set apart by dots.
   caption += " \u00B7 " + L(bar.stock_length);
   if (!bar.stock_label.empty()) caption += " " + bar.stock_label;
-  caption += " \u00B7 waste " + L(bar.waste) + (bar.reusable ? " (offcut, keep)" : "");
+  caption += bar.reusable ? " \u00B7 offcut " + M(bar.waste) + " (keep)" : " \u00B7 scrap " + M(bar.waste);
   double y = options.bar_gap - 8;
   g.texts.push_back({{m, y}, caption, TextAnchor::kStart, kTextSize, true});
   y += 6;
@@ -150,13 +147,13 @@ GroupLayout LayoutGroup(const Plan& plan, const std::vector<int>& group, double 
     Edge trail = o2 <= 0 ? Edge{xend, xend + o2} : Edge{xend - o2, xend};
     if (k > 0) {
       Shape kerf = Quad(ShapeKind::kKerf, previous_trail.bottom, lead.bottom, lead.top, previous_trail.top, y0, y1, b);
-      kerf.tooltip = "saw cut " + L(p.kerf_before);
+      kerf.tooltip = "saw cut " + M(p.kerf_before);
       if (lead.bottom > previous_trail.bottom + 1e-9 || lead.top > previous_trail.top + 1e-9) add(kerf);
     }
     Shape piece = Quad(ShapeKind::kPiece, lead.bottom, trail.bottom, trail.top, lead.top, y0, y1, b);
     piece.piece = static_cast<int>(k);
-    piece.tooltip = (p.label.empty() ? std::string() : p.label + ": ") + L(p.length) + ", " + FormatShort(p.angle1) +
-                    "/" + FormatShort(p.angle2) + " degrees";
+    piece.tooltip = (p.label.empty() ? std::string() : p.label + ": ") + L(p.length) + ", cuts " +
+                    DescribeCuts(p.angle1, p.angle2);
     add(piece, LegendKey(p));
     previous_trail = trail;
 
@@ -185,9 +182,9 @@ GroupLayout LayoutGroup(const Plan& plan, const std::vector<int>& group, double 
   }
   if (bar.waste > 0 && xe > xw) {
     Shape left = Quad(bar.reusable ? ShapeKind::kOffcut : ShapeKind::kScrap, xw, xe, xe, xw, y0, y1, b);
-    left.tooltip = (bar.reusable ? "offcut " : "scrap ") + L(bar.waste);
+    left.tooltip = (bar.reusable ? "offcut " : "scrap ") + M(bar.waste);
     add(left);
-    const std::string t = L(bar.waste);
+    const std::string t = M(bar.waste);
     if (TextWidth(t, kTextSize) <= xe - xw - 4)
       labels.push_back({{(xw + xe) / 2, middle}, t, TextAnchor::kMiddle, kTextSize, false});
     else
@@ -232,17 +229,20 @@ double LayoutLegend(const std::vector<LegendEntry>& legend, double top, const Di
 
 // The header texts of a page; returns where the legend starts.
 double LayoutHeader(const Plan& plan, const DiagramOptions& options, int page, int pages, Diagram* out) {
-  const int dec = plan.decimals;
-  const auto L = [dec](double v) { return FormatLength(v, dec); };
+  const NumberStyle style = StyleOf(plan);
+  const auto L = [&style](double v) { return PrintLength(style, v); };
+  const auto M = [&style](double v) { return PrintMeasure(style, v); };
   const double m = options.margin;
   std::string title = "Cutting plan" + (plan.name.empty() ? std::string() : " for " + plan.name);
   if (pages > 1) title += " (page " + std::to_string(page) + " of " + std::to_string(pages) + ")";
   std::vector<std::string> lines;
   if (page == 1) {
-    std::string summary = DescribeUnits(plan.decimals, plan.unit) + "; " + std::to_string(plan.bars.size()) +
-                          " bars, stock " + L(double(plan.stock_used)) +
-                          ", waste " + L(plan.total_waste) + " (" + Fixed2(plan.waste_percent) + " %), kerf " +
-                          L(plan.kerf);
+    std::string summary = DescribePrecision(style) + "; " +
+                          CountOf(static_cast<int64_t>(plan.bars.size()), "bar", "bars") + ", stock " +
+                          L(double(plan.stock_used)) + ", scrap " + M(plan.scrap_length) + " (" +
+                          FormatPercent(plan.waste_percent) + " %)";
+    if (plan.offcut_length > 0) summary += ", offcuts kept " + M(plan.offcut_length);
+    summary += ", kerf " + L(plan.kerf);
     if (plan.profile_height > 0) summary += ", profile height " + L(plan.profile_height);
     if (plan.trim > 0) summary += ", trim " + L(plan.trim);
     summary += ", " + std::to_string(plan.unplaced.size()) + " unplaced";
@@ -286,7 +286,7 @@ std::vector<std::string> UnplacedLines(const Plan& plan) {
     const UnplacedPiece& u = plan.unplaced[k];
     size_t n = 1;
     while (k + n < plan.unplaced.size() && u.spec >= 0 && plan.unplaced[k + n].spec == u.spec) ++n;
-    std::string line = FormatLength(u.length, plan.decimals) + "  " + FormatShort(u.angle1) + "/" + FormatShort(u.angle2);
+    std::string line = PrintLength(StyleOf(plan), u.length) + "  " + DescribeCuts(u.angle1, u.angle2);
     if (n > 1) line += "  x" + std::to_string(n);
     if (!u.label.empty()) line += "  " + u.label;
     out.push_back(line);

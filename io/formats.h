@@ -66,6 +66,7 @@ struct ReadOptions {
 // What a reader noticed besides the list itself.
 struct ReadNotes {
   int decimals = 0;                  // the decimals the lengths were read with
+  bool fractions = false;            // a length was written as a fraction ("12 3/8")
   std::vector<InputError> warnings;  // what was ignored or assumed, one line each
 };
 

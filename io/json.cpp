@@ -338,6 +338,7 @@ json PurchaseJson(const Plan& plan) {
                      {"label", Utf8Text(l.label)},
                      {"group", l.group},
                      {"offcut", l.offcut},
+                     {"source", SourceName(l.source)},
                      {"used", l.used},
                      {"in_supply", l.supply >= 0 ? json(l.supply) : json(nullptr)},
                      {"to_buy", l.to_buy},
@@ -348,8 +349,10 @@ json PurchaseJson(const Plan& plan) {
           {"totals",
            {{"bars_used", t.bars_used},
             {"bars_to_buy", t.bars_to_buy},
+            {"bars_held", t.bars_held},
             {"stock_used", Length(double(t.stock_used), d)},
             {"stock_to_buy", Length(double(t.stock_to_buy), d)},
+            {"stock_held", Length(double(t.stock_held), d)},
             {"cost", t.cost},
             {"cost_to_buy", t.cost_to_buy},
             {"pieces", t.pieces},
@@ -650,7 +653,7 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
     p.total_cost += bar.cost;
     p.pieces_placed += static_cast<int32_t>(bar.pieces.size());
   }
-  p.waste_percent = p.stock_used > 0 ? p.total_waste / double(p.stock_used) * 100.0 : 0.0;
+  p.waste_percent = p.stock_used > 0 ? p.scrap_length / double(p.stock_used) * 100.0 : 0.0;
   if (top.Has("strategy")) {
     ObjectReader s = top.Child("strategy");
     if (!s.IsObject() || !IntField(s, "best", p.best_strategy) || !s.String("name", p.best_strategy_name))

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "formats.h"
+#include "purchase.h"
 #include "text_table.h"
 #include "utf8.h"
 
@@ -26,10 +27,27 @@ std::vector<StockSpec> OffcutStock(const Plan& plan) {
   return out;
 }
 
+std::vector<StockSpec> RackAfterJob(const Plan& plan) {
+  std::vector<int64_t> used(plan.stock.size(), 0);
+  for (const PlanBar& bar : plan.bars)
+    if (bar.spec >= 0 && static_cast<size_t>(bar.spec) < used.size()) ++used[static_cast<size_t>(bar.spec)];
+  std::vector<StockSpec> rack;
+  for (size_t k = 0; k < plan.stock.size(); ++k) {
+    const StockSpec& line = plan.stock[k];
+    if (SourceOf(plan, static_cast<int32_t>(k), line.cost) != StockSource::kRack || used[k] >= line.quantity) continue;
+    StockSpec left = line;
+    left.quantity = static_cast<int32_t>(line.quantity - used[k]);
+    left.line = 0;
+    rack.push_back(std::move(left));
+  }
+  for (StockSpec& offcut : OffcutStock(plan)) rack.push_back(std::move(offcut));
+  return rack;
+}
+
 std::string OffcutsCsv(const Plan& plan) {
   Problem rack;
   rack.settings.decimals = plan.decimals;
-  rack.stock = OffcutStock(plan);
+  rack.stock = RackAfterJob(plan);
   std::ostringstream out;
   WriteStockCsv(out, rack);
   return out.str();

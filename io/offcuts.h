@@ -16,8 +16,15 @@ namespace segra::io {
 // least that long. Its first end may be slanted; the next job's trim squares it.
 std::vector<StockSpec> OffcutStock(const Plan& plan);
 
-// OffcutStock as stock CSV (length, quantity, cost, group, label) in the
-// plan's unit; only the header when the plan keeps no offcut.
+// The rack after the job: the bars of the rack (free stock lines with a count,
+// see purchase.h) the plan did not cut, each line with its label, group and
+// the count left, then the new offcuts. Written back over the rack file, it
+// is the next job's rack.
+std::vector<StockSpec> RackAfterJob(const Plan& plan);
+
+// RackAfterJob as stock CSV (length, quantity, cost, group, label) in the
+// plan's unit; only the header when the rack is empty, which the stock
+// reader takes as an empty list.
 std::string OffcutsCsv(const Plan& plan);
 
 // The same offcuts as a table for people: label, length, and the bar's stock.

@@ -230,6 +230,7 @@ Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound*
   plan.name = problem.name;
   plan.decimals = s.decimals;
   plan.unit = s.unit;
+  plan.fractions = s.fractions;
   plan.trim = s.trim;
   plan.min_remnant = s.min_remnant;
   plan.kerf = s.kerf;
@@ -310,7 +311,7 @@ Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound*
       if (p.spec >= 0) plan.total_value += problem.pieces[static_cast<size_t>(p.spec)].value;
     plan.bars.push_back(std::move(bar));
   }
-  plan.waste_percent = plan.stock_used > 0 ? plan.total_waste / double(plan.stock_used) * 100.0 : 0.0;
+  plan.waste_percent = plan.stock_used > 0 ? plan.scrap_length / double(plan.stock_used) * 100.0 : 0.0;
 
   for (int i = 0; i < piece_count; ++i) {
     if (placed[static_cast<size_t>(i)]) continue;
@@ -537,6 +538,15 @@ std::string DescribeBound(const Plan& plan) {
   std::string s = plan.unplaced.empty() ? "" : "for the " + std::to_string(plan.pieces_placed) + " pieces cut: ";
   s += used + ", at least " + value + " needed: ";
   if (b.gap == 0.0) return s + "the best possible";
+  // Stock cut beyond the bound that goes back to the rack as offcuts is not
+  // lost: the gap counts only what exceeds them (U - K - bound <= the gap).
+  if (b.kind == BoundKind::kStockLength && plan.offcut_length > 0.0) {
+    const std::string kept = FormatLength(plan.offcut_length, plan.decimals);
+    const double beyond = b.gap - plan.offcut_length;
+    if (beyond <= 1e-9) return s + "what it cuts beyond that is kept as offcuts (" + kept + ")";
+    return s + "at most " + FormatLength(beyond, plan.decimals) + " (" + Fixed(beyond / b.used * 100.0, 1) +
+           " %) from the best possible beyond the " + kept + " kept as offcuts";
+  }
   return s + "at most " + gap + " (" + Fixed(b.gap_percent, 1) + " %) from the best possible";
 }
 

@@ -84,6 +84,7 @@ struct Settings {
   int32_t min_remnant = 0;  // leftovers at least this long are reusable offcuts; 0 = none are
   int32_t decimals = 0;     // lengths carry up to this many decimals; engine unit = 10^-decimals
   int32_t unit = kMillimetres;  // what the lengths are in, shown beside them
+  bool fractions = false;       // inches written as fractions ("12 3/8"): printed so too
   bool improve = true;       // the improvement search after the strategies
   double time_limit = 10.0;  // seconds of one run, 0 = none
 };
@@ -203,6 +204,7 @@ struct Plan {
   std::string name;
   int decimals = 0;
   int32_t unit = kMillimetres;
+  bool fractions = false;  // Settings::fractions
   int32_t trim = 0;
   int32_t min_remnant = 0;
   int32_t kerf = 0;
@@ -213,7 +215,7 @@ struct Plan {
   int64_t stock_used = 0;     // sum of full bar lengths
   int64_t parts_length = 0;   // sum of placed piece lengths
   double total_waste = 0.0;   // sum of the bars' leftovers
-  double waste_percent = 0.0; // total_waste / stock_used * 100 (0 without bars)
+  double waste_percent = 0.0; // scrap_length / stock_used * 100 (0 without bars): kept offcuts are no waste
   double offcut_length = 0.0; // leftovers kept as offcuts
   double scrap_length = 0.0;  // leftovers thrown away
   double trim_length = 0.0;   // trim over all bars

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "number_style.h"
 #include "text_table.h"
 #include "utf8.h"
 
@@ -13,10 +14,25 @@ namespace segra::io {
 std::string FormatCost(double cost) {
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, std::round(cost * 100.0) / 100.0, std::chars_format::fixed, 2);
-  std::string s(buf, r.ptr);
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
+  const std::string s(buf, r.ptr);
+  return s == "-0.00" ? "0.00" : s;
+}
+
+StockSource SourceOf(const Plan& plan, int32_t spec, double unit_cost) {
+  if (spec < 0) return StockSource::kSupplier;  // a searched length is ordered
+  if (spec >= static_cast<int32_t>(plan.stock.size()))  // no counts known
+    return unit_cost == 0.0 ? StockSource::kRack : StockSource::kSupplier;
+  if (plan.stock[static_cast<size_t>(spec)].unlimited) return StockSource::kSupplier;
+  return unit_cost == 0.0 ? StockSource::kRack : StockSource::kShop;
+}
+
+const char* SourceName(StockSource source) {
+  switch (source) {
+    case StockSource::kRack: return "rack";
+    case StockSource::kShop: return "shop";
+    case StockSource::kSupplier: break;
+  }
+  return "supplier";
 }
 
 PurchaseList BuildPurchaseList(const Plan& plan) {
@@ -34,7 +50,8 @@ PurchaseList BuildPurchaseList(const Plan& plan) {
       line.label = bar.stock_label;
       line.group = bar.stock_group;
       line.unit_cost = bar.cost;
-      line.offcut = bar.cost == 0.0;
+      line.source = SourceOf(plan, bar.spec, bar.cost);
+      line.offcut = line.source == StockSource::kRack;
       if (listed && !plan.stock[static_cast<size_t>(bar.spec)].unlimited)
         line.supply = plan.stock[static_cast<size_t>(bar.spec)].quantity;
       list.lines.push_back(line);
@@ -49,11 +66,14 @@ PurchaseList BuildPurchaseList(const Plan& plan) {
 
   PurchaseTotals& t = list.totals;
   for (PurchaseLine& line : list.lines) {
-    line.to_buy = line.offcut ? 0 : line.used;
+    line.to_buy = line.source == StockSource::kSupplier ? line.used : 0;
     t.bars_used += line.used;
     t.bars_to_buy += line.to_buy;
+    t.bars_held += line.used - line.to_buy;
+    if (line.offcut) t.rack_bars += line.used;
     t.stock_used += line.used * line.length;
     t.stock_to_buy += line.to_buy * line.length;
+    t.stock_held += (line.used - line.to_buy) * line.length;
     t.cost += line.cost;
     t.cost_to_buy += static_cast<double>(line.to_buy) * line.unit_cost;
   }
@@ -69,32 +89,34 @@ PurchaseList BuildPurchaseList(const Plan& plan) {
 
 std::string PurchaseListText(const Plan& plan) {
   const PurchaseList list = BuildPurchaseList(plan);
-  const int d = plan.decimals;
-  const auto L = [d](double v) { return FormatLength(v, d); };
+  const NumberStyle style = StyleOf(plan);
+  const auto L = [&style](double v) { return PrintLength(style, v); };
+  const auto M = [&style](double v) { return PrintMeasure(style, v); };
   TextTable table({{"stock", true},
                    {"label", false},
                    {"group", true},
+                   {"from", false},
                    {"used", true},
                    {"in supply", true},
                    {"to buy", true},
                    {"cost/bar", true},
                    {"cost", true}});
   for (const PurchaseLine& line : list.lines)
-    table.Add({L(line.length), AsUtf8(line.label), std::to_string(line.group), std::to_string(line.used),
-               line.supply >= 0 ? std::to_string(line.supply) : "-", line.offcut ? "offcut" : std::to_string(line.to_buy),
-               FormatCost(line.unit_cost), FormatCost(line.cost)});
+    table.Add({L(line.length), AsUtf8(line.label), std::to_string(line.group), SourceName(line.source),
+               std::to_string(line.used), line.supply >= 0 ? std::to_string(line.supply) : "-",
+               std::to_string(line.to_buy), FormatCost(line.unit_cost), FormatCost(line.cost)});
   const PurchaseTotals& t = list.totals;
-  char percent[32];
-  const auto r = std::to_chars(percent, percent + sizeof percent, t.waste_percent, std::chars_format::fixed, 2);
-  std::string out = "Purchase list\n" + table.Render();
-  out += "  bars used   " + std::to_string(t.bars_used) + ", stock " + L(double(t.stock_used)) + ", cost " +
+  std::string out = "Purchase list (to buy: the lines without a count, from the supplier)\n" + table.Render();
+  out += "  used        " + CountOf(t.bars_used, "bar", "bars") + ", stock " + L(double(t.stock_used)) + ", cost " +
          FormatCost(t.cost) + "\n";
-  out += "  to buy      " + std::to_string(t.bars_to_buy) + (t.bars_to_buy == 1 ? " bar" : " bars") + ", stock " +
-         L(double(t.stock_to_buy)) + ", cost " + FormatCost(t.cost_to_buy) + "\n";
+  out += "  held        " + CountOf(t.bars_held, "bar", "bars") + " (" + CountOf(t.rack_bars, "offcut", "offcuts") +
+         " from the rack), stock " + L(double(t.stock_held)) + "\n";
+  out += "  to buy      " + CountOf(t.bars_to_buy, "bar", "bars") + ", stock " + L(double(t.stock_to_buy)) + ", cost " +
+         FormatCost(t.cost_to_buy) + "\n";
   out += "  pieces      " + std::to_string(t.pieces) + " cut, " + std::to_string(t.unplaced) + " unplaced\n";
-  out += "  waste       " + L(t.waste) + " (" + std::string(percent, r.ptr) + " %): " + std::to_string(t.offcuts) +
-         (t.offcuts == 1 ? " reusable offcut" : " reusable offcuts") + " of " + L(t.offcut_length) + ", scrap " +
-         L(t.scrap) + "\n";
+  out += "  scrap       " + M(t.scrap) + " (" + FormatPercent(t.waste_percent) + " % of the stock used)\n";
+  if (plan.min_remnant > 0)
+    out += "  offcuts     " + CountOf(t.offcuts, "kept", "kept") + ", " + M(t.offcut_length) + " in all\n";
   return out;
 }
 

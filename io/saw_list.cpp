@@ -2,12 +2,20 @@
 
 #include <cmath>
 
+#include "number_style.h"
+#include "purchase.h"
 #include "text_table.h"
 #include "utf8.h"
 
 namespace segra::io {
 
 namespace {
+
+bool SameSetting(const SawSetting& a, const SawSetting& b) {
+  return a.side == b.side && std::fabs(a.degrees - b.degrees) < 1e-6;
+}
+
+}  // namespace
 
 const char* SideName(SawSetting::Side side) {
   switch (side) {
@@ -17,12 +25,6 @@ const char* SideName(SawSetting::Side side) {
   }
   return "square";
 }
-
-bool SameSetting(const SawSetting& a, const SawSetting& b) {
-  return a.side == b.side && std::fabs(a.degrees - b.degrees) < 1e-6;
-}
-
-}  // namespace
 
 SawSetting SawSettingFor(double engine_angle, bool leading) {
   SawSetting s;
@@ -37,6 +39,10 @@ SawSetting SawSettingFor(double engine_angle, bool leading) {
 std::string DescribeSawSetting(const SawSetting& setting) {
   if (setting.side == SawSetting::kSquare) return "0°";
   return FormatShort(setting.degrees) + "° " + SideName(setting.side);
+}
+
+std::string DescribeCuts(double angle1, double angle2) {
+  return DescribeSawSetting(SawSettingFor(angle1, true)) + " / " + DescribeSawSetting(SawSettingFor(angle2, false));
 }
 
 std::vector<SawBar> BuildSawList(const Plan& plan) {
@@ -69,15 +75,48 @@ std::vector<SawBar> BuildSawList(const Plan& plan) {
   return out;
 }
 
+namespace {
+
+// Which bars to bring to the saw and from where, per stock line.
+std::string FetchText(const Plan& plan, const NumberStyle& style) {
+  TextTable table({{"bars", true}, {"stock", true}, {"label", false}, {"from", false}, {"line", true}});
+  for (const PurchaseLine& line : BuildPurchaseList(plan).lines)
+    table.Add({std::to_string(line.used), PrintLength(style, line.length), AsUtf8(line.label), SourceName(line.source),
+               line.spec >= 0 ? std::to_string(line.spec + 1) : "-"});
+  return "\nBars to fetch (line: of the stock list)\n" + table.Render();
+}
+
+// The pieces of one cut-list line left out: the first of them and how many.
+struct NotCut {
+  const UnplacedPiece* piece;
+  size_t count;
+};
+
+std::vector<NotCut> NotCutLines(const Plan& plan) {
+  std::vector<NotCut> out;
+  for (size_t k = 0; k < plan.unplaced.size();) {
+    const UnplacedPiece& u = plan.unplaced[k];
+    size_t n = 1;
+    while (k + n < plan.unplaced.size() && u.spec >= 0 && plan.unplaced[k + n].spec == u.spec) ++n;
+    out.push_back({&u, n});
+    k += n;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string SawListText(const Plan& plan) {
-  const int d = plan.decimals;
-  const auto L = [d](double v) { return FormatLength(v, d); };
+  const NumberStyle style = StyleOf(plan);
+  const auto L = [&style](double v) { return PrintLength(style, v); };
+  const auto M = [&style](double v) { return PrintMeasure(style, v); };
   std::string out = "Saw list" + (plan.name.empty() ? std::string() : " for " + AsUtf8(plan.name)) + "\n";
   // The list often leaves the office alone: it names its unit itself.
-  std::string units = DescribeUnits(d, plan.unit);
+  std::string units = DescribePrecision(style);
   units[0] = 'L';
-  out += units + "; positions from the bar's start, trim included; a mitred end at its tip.\n";
+  out += units + ".\nPositions from the bar's start, trim included; a mitred end at its tip.\n";
   out += "0° = square; left/right: the cut's upper end leans left (\\) or right (/) as drawn.\n";
+  if (!plan.bars.empty()) out += FetchText(plan, style);
   for (const SawBar& bar : BuildSawList(plan)) {
     out += "\nBar " + std::to_string(bar.bars.front());
     if (bar.bars.size() > 1) {
@@ -91,17 +130,29 @@ std::string SawListText(const Plan& plan) {
     TextTable table({{"piece", true}, {"label", false}, {"length", true}, {"from", true}, {"to", true},
                      {"start cut", false}, {"end cut", false}});
     for (const SawCut& c : bar.cuts)
-      table.Add({std::to_string(c.piece), AsUtf8(c.label), L(c.length), L(c.start), L(c.end),
+      table.Add({std::to_string(c.piece), AsUtf8(c.label), L(c.length), M(c.start), M(c.end),
                  c.same_cut ? "same cut" : DescribeSawSetting(c.lead), DescribeSawSetting(c.trail)});
     out += table.Render();
-    out += "  leftover " + L(bar.leftover) + (bar.offcut ? " (offcut, keep)" : " (scrap)") + "\n";
+    out += "  leftover " + M(bar.leftover) + (bar.offcut ? " (offcut, keep)" : " (scrap)") + "\n";
+  }
+  if (!plan.unplaced.empty()) {
+    // Said here too: the operator must not take the list for the whole job.
+    TextTable table({{"count", true}, {"label", false}, {"length", true}, {"start cut", false}, {"end cut", false}});
+    for (const NotCut& n : NotCutLines(plan))
+      table.Add({std::to_string(n.count), AsUtf8(n.piece->label), L(n.piece->length),
+                 DescribeSawSetting(SawSettingFor(n.piece->angle1, true)),
+                 DescribeSawSetting(SawSettingFor(n.piece->angle2, false))});
+    out += "\nNot cut: " + CountOf(static_cast<int64_t>(plan.unplaced.size()), "piece", "pieces") +
+           " this plan leaves out\n" + table.Render();
   }
   return out;
 }
 
 std::string SawListCsv(const Plan& plan) {
-  const int d = plan.decimals;
-  const auto L = [d](double v) { return FormatLength(v, d); };
+  const NumberStyle style = StyleOf(plan);
+  const auto L = [&style](double v) { return PrintLength(style, v); };
+  const auto M = [&style](double v) { return PrintMeasure(style, v); };
+  const auto cut = [](const SawSetting& s) { return FormatShort(s.degrees) + ',' + SideName(s.side); };
   std::string out =
       "bar,count,bars,stock_length,stock_label,piece,label,length,start,end,start_degrees,start_side,"
       "end_degrees,end_side,same_cut,leftover,leftover_kind\n";
@@ -114,12 +165,16 @@ std::string SawListCsv(const Plan& plan) {
     for (const SawCut& c : bar.cuts) {
       out += std::to_string(bar.bars.front()) + ',' + std::to_string(bar.bars.size()) + ',' + numbers + ',' +
              L(bar.stock_length) + ',' + CsvQuote(bar.stock_label) + ',' + std::to_string(c.piece) + ',' +
-             CsvQuote(c.label) + ',' + L(c.length) + ',' + L(c.start) + ',' + L(c.end) + ',' +
-             FormatShort(c.lead.degrees) + ',' + SideName(c.lead.side) + ',' + FormatShort(c.trail.degrees) + ',' +
-             SideName(c.trail.side) + ',' + (c.same_cut ? "yes" : "no") + ',' + L(bar.leftover) + ',' +
+             CsvQuote(c.label) + ',' + L(c.length) + ',' + M(c.start) + ',' + M(c.end) + ',' + cut(c.lead) + ',' +
+             cut(c.trail) + ',' + (c.same_cut ? "yes" : "no") + ',' + M(bar.leftover) + ',' +
              (bar.offcut ? "offcut" : "scrap") + '\n';
     }
   }
+  // Pieces left out: no bar, their count, leftover_kind "not cut".
+  for (const NotCut& n : NotCutLines(plan))
+    out += ',' + std::to_string(n.count) + ",,,,," + CsvQuote(n.piece->label) + ',' + L(n.piece->length) + ",,," +
+           cut(SawSettingFor(n.piece->angle1, true)) + ',' + cut(SawSettingFor(n.piece->angle2, false)) +
+           ",,,not cut\n";
   return out;
 }
 

@@ -30,8 +30,13 @@ struct SawSetting {
 // from the piece's effective engine angle at that end.
 SawSetting SawSettingFor(double engine_angle, bool leading);
 
+// "square", "left", "right".
+const char* SideName(SawSetting::Side side);
+
 // "0°", "45° left", "22.5° right".
 std::string DescribeSawSetting(const SawSetting& setting);
+// Both ends of a piece with these effective angles: "45° right / 45° left".
+std::string DescribeCuts(double angle1, double angle2);
 
 struct SawCut {
   int piece = 0;         // place on the bar, from 1 = cut first

@@ -17,6 +17,7 @@ class TextTable {
   explicit TextTable(std::vector<Column> columns) : columns_(std::move(columns)) {}
   // Missing cells are blank, extra cells are dropped.
   void Add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
+  bool empty() const { return rows_.empty(); }
   // The heading line and every row, each indented by `indent` blanks, two
   // blanks between columns, no trailing blanks.
   std::string Render(int indent = 2) const;

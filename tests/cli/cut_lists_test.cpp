@@ -39,7 +39,7 @@ TEST(CutLists, ReadAsShopsWriteThemOrRefusedSayingWhy) {
   const ListCase cases[] = {
       {"quantity under an alias", "qty-alias.csv stock-plenty.csv", 0, "pieces cut       50", 50},
       {"one angle column for both ends, names in any case and spacing", "angle-both-ends.csv stock-plenty.csv", 0,
-       "45/45        frame", 2},
+       "  1000  45° right  45° left   frame\n", 2},
       {"an unknown column is named on stderr", "unknown-column.csv stock-plenty.csv", 0,
        "unknown-column.csv:1: ignored column 'colour'", 2},
       {"an unknown column with --strict", "unknown-column.csv stock-plenty.csv --strict", 2,
@@ -70,7 +70,7 @@ TEST(CutLists, ReadAsShopsWriteThemOrRefusedSayingWhy) {
       {"a JSON key given twice", "duplicate-key.json", 2, "duplicate-key.json:2: pieces[0].quantity: key given twice",
        -1},
       {"inches with fractions, in the lists and the flags", "inches.csv stock-inches.csv --unit in --kerf 1/8", 0,
-       "lengths in 0.001 in\nkerf 0.125\n", 6},
+       "lengths in in, to 1/8\nkerf 1/8\n", 6},
       {"metres with decimals", "metres.csv stock-metres.csv --unit m", 0, "lengths in 0.01 m", 6},
       {"the lists in the wrong order", "stock-plenty.csv angle-both-ends.csv", 2,
        "angle-both-ends.csv:1: Angle: a stock list has no such column: is this the cut list?", -1},

@@ -220,7 +220,7 @@ TEST_F(SegraTool, DecimalsAreReadScaledAndPrintedBack) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("stock 10.00"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("7.25"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("waste 0.05"), std::string::npos) << r.out;  // 10 - 7.25 - 2.5 - 2 cuts of 0.1
+  EXPECT_NE(r.out.find("scrap 0.05"), std::string::npos) << r.out;  // 10 - 7.25 - 2.5 - 2 cuts of 0.1
   const Outcome refused = Segra("solve cuts.csv stock.csv --decimals 1");
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("cuts.csv:3: length: \"7.25\" has more than 1 decimals"), std::string::npos)
@@ -242,10 +242,10 @@ TEST_F(SegraTool, FlagsOverrideTheJobFilesSettings) {
   Write("job.json", R"({"settings": {"kerf": 1}, "pieces": [{"length": 4, "quantity": 2}], "stock": [{"length": 10}]})");
   const Outcome with_file_kerf = Segra("solve job.json");
   ASSERT_EQ(with_file_kerf.status, 0) << with_file_kerf.err;
-  EXPECT_NE(with_file_kerf.out.find("waste 0\n"), std::string::npos) << with_file_kerf.out;  // 10 - 8 - 2 cuts
+  EXPECT_NE(with_file_kerf.out.find("scrap 0\n"), std::string::npos) << with_file_kerf.out;  // 10 - 8 - 2 cuts
   const Outcome with_flag = Segra("solve job.json --kerf 0");
   ASSERT_EQ(with_flag.status, 0) << with_flag.err;
-  EXPECT_NE(with_flag.out.find("waste 2\n"), std::string::npos) << with_flag.out;
+  EXPECT_NE(with_flag.out.find("scrap 2\n"), std::string::npos) << with_flag.out;
 }
 
 TEST_F(SegraTool, SearchesForTheOptimumUnlessToldNotTo) {
@@ -403,25 +403,50 @@ TEST_F(SegraTool, SawListIsCsvForACsvNameAndTextOtherwise) {
   EXPECT_EQ(Read("saw.txt").rfind("Saw list for cuts\n", 0), 0u) << Read("saw.txt");
 }
 
-// Job 1 keeps its leftovers; job 2 reads them beside new stock and cuts them first.
-TEST_F(SegraTool, TheNextJobCutsTheOffcutsOfTheLastFirst) {
+// The rack goes round: job 1 keeps its leftovers; job 2 reads them beside
+// new stock, cuts them first and writes the rack back in place (the offcut it
+// left and its own); job 3 uses the rack up and leaves it empty, which job 4
+// reads as a stock list of no bars.
+TEST_F(SegraTool, TheRackGoesFromJobToJobWithNothingLost) {
   Write("cuts1.csv", "length,quantity\n7,2\n");
-  Write("new.csv", "length,quantity,cost,group\n10,3,5,1\n");
+  Write("new.csv", "length,quantity,cost,group\n10,*,5,1\n");
   ASSERT_EQ(Segra("solve cuts1.csv new.csv --min-remnant 3 --offcuts-out rack.csv").status, 0);
   EXPECT_EQ(Read("rack.csv"),
             "length,quantity,cost,group,label\n"
             "3,1,0,0,\"offcut 1 of cuts1, bar 1\"\n"
             "3,1,0,0,\"offcut 2 of cuts1, bar 2\"\n");
-  Write("cuts2.csv", "length,quantity\n3,2\n5,1\n");
-  const Outcome r = Segra("solve cuts2.csv --stock new.csv --stock rack.csv --json plan2.json");
+  Write("cuts2.csv", "length,quantity\n3,1\n5,1\n");
+  const Outcome r = Segra("solve cuts2.csv --stock new.csv --stock rack.csv --min-remnant 3 --json plan2.json "
+                          "--offcuts-out rack.csv");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto plan = nlohmann::json::parse(Read("plan2.json"));
-  ASSERT_EQ(plan["bars"].size(), 3u);
-  for (int b = 0; b < 2; ++b)
-    EXPECT_EQ(plan["bars"][b]["stock"]["label"].get<std::string>().rfind("offcut ", 0), 0u) << plan["bars"][b];
-  EXPECT_EQ(plan["bars"][2]["stock"]["label"], "");
+  ASSERT_EQ(plan["bars"].size(), 2u);
+  EXPECT_EQ(plan["bars"][0]["stock"]["label"].get<std::string>().rfind("offcut ", 0), 0u) << plan["bars"][0];
+  EXPECT_EQ(plan["bars"][1]["stock"]["label"], "");
   EXPECT_EQ(plan["purchase"]["totals"]["bars_to_buy"], 1);
-  // The joined lists are checked as they were given.
+  const std::string rack = Read("rack.csv");
+  EXPECT_EQ(std::count(rack.begin(), rack.end(), '\n'), 3) << rack;
+  EXPECT_NE(rack.find("\n3,1,0,0,\"offcut "), std::string::npos) << rack;  // the one job 2 did not cut
+  EXPECT_NE(rack.find("\n5,1,0,0,\"offcut 1 of cuts2, bar 2\"\n"), std::string::npos) << rack;
+
+  const Outcome third = Segra("solve cuts2.csv --stock new.csv --stock rack.csv --min-remnant 3 --json plan3.json "
+                              "--offcuts-out rack.csv");
+  ASSERT_EQ(third.status, 0) << third.err;
+  EXPECT_EQ(nlohmann::json::parse(Read("plan3.json"))["purchase"]["totals"]["bars_to_buy"], 0);
+  EXPECT_EQ(Read("rack.csv"), "length,quantity,cost,group,label\n");
+  const Outcome fourth = Segra("solve cuts1.csv --stock new.csv --stock rack.csv");
+  EXPECT_EQ(fourth.status, 0) << fourth.err;
+  // Only the rack may be replaced, never the cut list or the job.
+  EXPECT_EQ(Segra("solve cuts1.csv new.csv --offcuts-out cuts1.csv").status, 2);
+  EXPECT_EQ(Segra("solve cuts1.csv new.csv --json cuts1.csv").status, 2);
+}
+
+TEST_F(SegraTool, JoinedStockListsAreCheckedAsGiven) {
+  Write("cuts2.csv", "length,quantity\n3,2\n5,1\n");
+  Write("new.csv", "length,quantity,cost,group\n10,*,5,1\n");
+  Write("rack.csv", "length,quantity,cost,group,label\n3,2,0,0,offcut\n");
+  const Outcome r = Segra("solve cuts2.csv --stock new.csv --stock rack.csv --json plan2.json");
+  ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Segra("check cuts2.csv --stock new.csv --stock rack.csv --plan plan2.json").status, 0);
   // A fault in the second stock file is named in that file.
   Write("bad.csv", "length,quantity\n10,1\n0,1\n");
@@ -458,7 +483,7 @@ TEST_F(SegraTool, PrintsTheExampleAsPdfSheets) {
   EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
   const std::string text = Read("text.txt");
   EXPECT_NE(text.find("(page 1 of 2)"), std::string::npos);
-  EXPECT_NE(text.find("to buy      7 bars, stock 43500, cost 43500"), std::string::npos) << text;
+  EXPECT_NE(text.find("to buy      3 bars, stock 19500, cost 19500.00"), std::string::npos) << text;
   EXPECT_NE(text.find("Offcuts to keep (0)"), std::string::npos);
   for (const char* label : {"W1 living, top/bottom", "W1 living, side", "W1 living, mullion", "W2 kitchen, frame",
                             "W2 kitchen, mullion", "W3 bath, top/bottom", "W3 bath, side", "W4 bedroom, top/bottom",

@@ -47,11 +47,44 @@ TEST(Offcuts, KeptLeftoversReadBackAsFreeStockOfTheFirstGroup) {
   EXPECT_EQ(BuildPurchaseList(second).totals.bars_to_buy, 0);
 }
 
-TEST(Offcuts, NoneKeptGivesTheHeaderOnly) {
+// The rack after the job: what the rack lines have left, then the new
+// offcuts; stock of the shop or the supplier is no part of it.
+TEST(Offcuts, TheRackAfterTheJobKeepsTheBarsNotCut) {
+  Problem job;
+  job.name = "job";
+  job.settings.min_remnant = 3;
+  job.pieces = {Piece(7, 2), Piece(5, 1)};
+  StockSpec bought = Bar(10, 3, 5, 1, "bought");
+  bought.unlimited = true;
+  job.stock = {Bar(8, 3, 0, 0, "rack 8"), Bar(6, 1, 0, 2, "rack 6"), Bar(10, 2, 5, 1, "shop"), bought};
+  // Records: 0-2 rack 8, 3 rack 6, 4-5 shop, 6-8 bought. One rack 8 holds a 7
+  // (scrap 1), the rack 6 a 5 (scrap 1), a shop 10 a 7 (offcut 3).
+  const Plan plan = ReadHandPlan(job, {{0, {Place(0)}, 1.0}, {3, {Place(2)}, 1.0}, {4, {Place(1)}, 3.0}});
+  const std::vector<StockSpec> rack = RackAfterJob(plan);
+  ASSERT_EQ(rack.size(), 2u);
+  EXPECT_EQ(rack[0].label, "rack 8");
+  EXPECT_EQ(rack[0].quantity, 2);
+  EXPECT_EQ(rack[0].length, 8);
+  EXPECT_EQ(rack[1].label, "offcut 1 of job, bar 3");
+  EXPECT_EQ(rack[1].length, 3);
+  EXPECT_EQ(OffcutsCsv(plan),
+            "length,quantity,cost,group,label\n"
+            "8,2,0,0,rack 8\n"
+            "3,1,0,0,\"offcut 1 of job, bar 3\"\n");
+}
+
+// A rack used up is written as its header, and read back as a list of no bars.
+TEST(Offcuts, AnEmptyRackIsWrittenAndReadBack) {
   Problem job;
   job.pieces = {Piece(7, 1)};
   job.stock = {Bar(10, 1)};
-  EXPECT_EQ(OffcutsCsv(Solve(job)), "length,quantity,cost,group,label\n");
+  const std::string csv = OffcutsCsv(Solve(job));
+  EXPECT_EQ(csv, "length,quantity,cost,group,label\n");
+  std::istringstream in(csv);
+  std::vector<StockSpec> rack{Bar(1)};
+  InputError error;
+  ASSERT_TRUE(ReadStockCsv(in, "rack.csv", 0, rack, error)) << error.Describe();
+  EXPECT_TRUE(rack.empty());
 }
 
 }  // namespace

@@ -250,7 +250,7 @@ TEST(Solve, DecimalsScaleBackInEveryOutput) {
   WritePlanCsv(csv, plan);
   EXPECT_NE(text.str().find("12.5"), std::string::npos);
   EXPECT_NE(text.str().find("stock 30.0"), std::string::npos);
-  EXPECT_NE(csv.str().find("1,1,30.0,,0.0,12.5,90,90,a,1,5.0,scrap"), std::string::npos) << csv.str();
+  EXPECT_NE(csv.str().find("1,1,30.0,,0.0,12.5,0,square,0,square,a,1,5.0,scrap"), std::string::npos) << csv.str();
 }
 
 }  // namespace

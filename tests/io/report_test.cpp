@@ -22,24 +22,45 @@ TEST(TextReport, PrintsIdenticalBarsOnceWithTheirCount) {
   EXPECT_NE(s.find("Bar 2: stock 10"), std::string::npos) << s;
   EXPECT_EQ(s.find("Bar 3"), std::string::npos) << s;
   EXPECT_NE(s.find("bars used        4"), std::string::npos) << s;
-  EXPECT_NE(s.find("waste            11 (27.50 %)"), std::string::npos) << s;
+  EXPECT_NE(s.find("scrap            11 (27.50 % of the stock used)"), std::string::npos) << s;
 }
 
-TEST(TextReport, ListsReusableOffcutsWithTheirStockAndGroupsUnplacedPieces) {
+// Kept offcuts go back to the rack: they are no waste, and the waste share
+// is the scrap's.
+TEST(TextReport, ReportsKeptOffcutsApartFromScrapAndGroupsUnplacedPieces) {
   Problem p;
-  p.pieces = {Piece(600, 1, 90, 90, "rail"), Piece(950, 2, 90, 90, "post")};
-  p.stock = {Bar(1000, 1, 0, 0, "new")};
+  p.pieces = {Piece(600, 2, 90, 90, "rail"), Piece(950, 2, 90, 90, "post")};
+  p.stock = {Bar(1000, 2, 0, 0, "new")};
   p.settings.min_remnant = 300;
-  const Plan plan = ReadHandPlan(p, {{0, {Place(0)}, 400.0}});
+  const Plan plan = ReadHandPlan(p, {{0, {Place(0)}, 400.0}, {1, {Place(1)}, 200.0}});
+  EXPECT_DOUBLE_EQ(plan.waste_percent, 10.0);  // 200 of 2000
   std::ostringstream out;
   WriteTextReport(out, plan);
   const std::string s = out.str();
-  EXPECT_NE(s.find("waste 400 (offcut, keep)"), std::string::npos) << s;
-  EXPECT_NE(s.find("Reusable offcuts\n     400  from bar 1, stock 1000 \"new\""), std::string::npos) << s;
-  EXPECT_NE(s.find("offcuts          400"), std::string::npos) << s;
-  EXPECT_NE(s.find("scrap            0"), std::string::npos) << s;
-  EXPECT_NE(s.find("unplaced pieces  2"), std::string::npos) << s;
-  EXPECT_NE(s.find("950  90/90        x2  post"), std::string::npos) << s;
+  for (const char* line : {"  offcut 400 (keep)\n", "  scrap 200\n",
+                           "Offcuts to keep\n  length  from bar  stock\n     400         1  1000 \"new\"\n",
+                           "  scrap            200 (10.00 % of the stock used)\n",
+                           "  offcuts kept     1, 400 in all\n", "  unplaced pieces  2\n",
+                           "  count  length  start cut  end cut  label\n      2     950  0°         0°       post\n"})
+    EXPECT_NE(s.find(line), std::string::npos) << line << s;
+  EXPECT_EQ(s.find("waste"), std::string::npos) << s;
+}
+
+// A piece ordered 45/45 and turned over on the bar is cut 45° left, 45°
+// right: the report names the cuts as the saw list does, never 135/135.
+TEST(TextReport, NamesCutsAsTheSawIsSet) {
+  Problem p;
+  p.settings.profile_height = 10;
+  p.pieces = {Piece(100, 2, 45, 45, "frame"), Piece(50, 1, 60, 90, "brace")};
+  p.stock = {Bar(400, 1)};
+  const Plan plan = ReadHandPlan(p, {{0, {Place(0), Place(1, 1), Place(2)}, 100.0}});
+  std::ostringstream out;
+  WriteTextReport(out, plan);
+  const std::string s = out.str();
+  for (const char* row : {"      1     100  45° right  45° left   frame\n", "      2     100  45° left   45° right  frame\n",
+                          "      3      50  30° right  0°         brace\n"})
+    EXPECT_NE(s.find(row), std::string::npos) << row << s;
+  EXPECT_EQ(s.find("135"), std::string::npos) << s;
 }
 
 }  // namespace
