@@ -74,9 +74,9 @@ def test_plan_reads_back_the_bars_grouped_by_kind(example_plan):
     assert example_plan.lower_bound_kind == "stock_length"
     assert example_plan.lower_bound <= example_plan.stock_used
     assert example_plan.proven_optimal == (example_plan.lower_bound == example_plan.stock_used)
-    # The rack's free offcuts are used, not bought.
+    # The rack's free offcuts and the shop's counted bars are used, not bought; the line without a count is.
     assert [(p.line, p.bars, p.in_stock, p.offcut, p.to_buy) for p in example_plan.purchase] == \
-        [(1, 1, 1, True, 0), (2, 1, 1, True, 0), (3, 4, 6, False, 4), (4, 3, None, False, 3)]
+        [(1, 1, 1, True, 0), (2, 1, 1, True, 0), (3, 4, 6, False, 0), (4, 3, None, False, 3)]
 
 
 class FrameLike:
