@@ -13,7 +13,8 @@ namespace {
 // Rows in falling size, equal sizes merged. Above kMaxRows distinct sizes
 // the dense basis grows too costly: neighbouring sizes are then merged,
 // each counted at the smallest size of its group. Smaller pieces fit
-// wherever the real ones do, so the bound stays valid, a little weaker.
+// wherever the real ones do, so the bound stays valid, a little weaker; so
+// does a merged row's level, the lowest of its items'.
 constexpr size_t kMaxRows = 400;
 
 std::vector<CsItem> MergedRows(const std::vector<CsItem>& items) {
@@ -21,10 +22,12 @@ std::vector<CsItem> MergedRows(const std::vector<CsItem>& items) {
   std::stable_sort(sorted.begin(), sorted.end(), [](const CsItem& a, const CsItem& b) { return a.size > b.size; });
   std::vector<CsItem> rows;
   for (const CsItem& item : sorted) {
-    if (!rows.empty() && rows.back().size == item.size)
+    if (!rows.empty() && rows.back().size == item.size) {
       rows.back().demand += item.demand;
-    else
+      rows.back().level = std::min(rows.back().level, item.level);
+    } else {
       rows.push_back(item);
+    }
   }
   if (rows.size() <= kMaxRows) return rows;
   int64_t total = 0;
@@ -32,16 +35,19 @@ std::vector<CsItem> MergedRows(const std::vector<CsItem>& items) {
   std::vector<CsItem> grouped;
   int64_t seen = 0;
   int64_t group_demand = 0;
+  int32_t group_level = INT32_MAX;
   size_t group = 0;
   for (size_t k = 0; k < rows.size(); ++k) {
     group_demand += rows[k].demand;
+    group_level = std::min(group_level, rows[k].level);
     seen += rows[k].demand;
     const bool last = k + 1 == rows.size();
     // Close the group once its share of the demand is reached.
     if (last || static_cast<double>(seen) >=
                     static_cast<double>(total) * static_cast<double>(group + 1) / static_cast<double>(kMaxRows)) {
-      grouped.push_back({rows[k].size, group_demand});
+      grouped.push_back({rows[k].size, group_demand, group_level});
       group_demand = 0;
+      group_level = INT32_MAX;
       ++group;
     }
   }
@@ -61,7 +67,7 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
     if (!(s.cost > 0.0) && s.supply < 0) return result;  // free bars at will: nothing better than 0 holds
   for (const CsItem& item : items) {
     bool fits = false;
-    for (const CsStock& s : stock) fits = fits || (item.size <= s.capacity && s.supply != 0);
+    for (const CsStock& s : stock) fits = fits || (item.size <= s.capacity && s.supply != 0 && item.level <= s.max_level);
     if (!fits || item.size < 1 || item.demand < 1) return result;
   }
   const std::vector<CsItem> rows = MergedRows(items);
@@ -73,6 +79,7 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
   for (const CsItem& r : rows) {
     PieceType type;
     type.size = r.size;
+    type.level = r.level;
     job.types.push_back(type);
     demand.push_back(static_cast<int32_t>(std::min<int64_t>(r.demand, INT32_MAX)));
   }
@@ -80,6 +87,8 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
     StockKind kind;
     kind.capacity = s.capacity;
     kind.cost = s.cost;
+    kind.max_level = s.max_level;
+    kind.share = s.share;
     job.kinds.push_back(kind);
     supply.push_back(static_cast<int32_t>(s.supply < 0 ? std::min<int64_t>(pieces, INT32_MAX) : std::min<int64_t>(s.supply, INT32_MAX)));
   }
@@ -90,7 +99,7 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
   double upper = options.known_upper;
   for (size_t j = 0; j < stock.size(); ++j) {
     bool all_fit = true;
-    for (const CsItem& r : rows) all_fit = all_fit && r.size <= stock[j].capacity;
+    for (const CsItem& r : rows) all_fit = all_fit && r.size <= stock[j].capacity && r.level <= stock[j].max_level;
     if (!all_fit) continue;
     const int64_t bars = FirstFitDecreasing(rows, stock[j].capacity);
     if (stock[j].supply < 0 || bars <= stock[j].supply) upper = std::min(upper, static_cast<double>(bars) * stock[j].cost);

@@ -13,12 +13,17 @@ namespace segra {
 struct CsItem {
   int64_t size = 0;    // >= 1
   int64_t demand = 0;  // >= 1
+  int32_t level = 0;   // kinds of a lower max_level never take it
 };
 
 struct CsStock {
   int64_t capacity = 0;  // items of total size up to this fit
   double cost = 1.0;     // >= 0; free bars need a supply
   int64_t supply = -1;   // bars at most, < 0 = as many as wanted
+  // Takes items up to this level only, and shares the supply of stock entry
+  // `share` (-1: its own); both as StockKind's.
+  int32_t max_level = INT32_MAX;
+  int32_t share = -1;
 };
 
 struct LpBound {

@@ -25,17 +25,29 @@ namespace segra {
 // grow by one saw width). Sizes are rounded down and capacities up, so a
 // bound only weakens.
 bool PieceSize(const TSegra& engine, const part1d& piece, int64_t& size) {
-  const double theta = std::min(AcuteAngle(piece.angle1), AcuteAngle(piece.angle2));
   const double allowance = std::min(engine.joint_allowance, 0.0);
   const double base = static_cast<double>(piece.length) + engine.saw_width + allowance;
-  if (SameValue(theta, 90.0, engine.tolerance)) {
-    size = static_cast<int64_t>(std::floor(base));
-  } else {
-    const double overlap = engine.profile_height / std::tan(DegToRad(theta));
-    // The engine's own overlaps carry rounding of the same order.
-    size = static_cast<int64_t>(std::floor(base - overlap - 1e-6));
-  }
+  const double overlap = PieceOverlap(engine, piece);
+  // The engine's own overlaps carry rounding of the same order.
+  size = overlap > 0.0 ? static_cast<int64_t>(std::floor(base - overlap - 1e-6)) : static_cast<int64_t>(std::floor(base));
   return size >= 1;
+}
+
+double PieceOverlap(const TSegra& engine, const part1d& piece) {
+  const double theta = std::min(AcuteAngle(piece.angle1), AcuteAngle(piece.angle2));
+  if (SameValue(theta, 90.0, engine.tolerance)) return 0.0;
+  return engine.profile_height / std::tan(DegToRad(theta));
+}
+
+// A joint overlaps at most the smaller of its two pieces' overlaps. Seen from
+// the piece M of the largest overlap, every other piece has exactly one
+// joint on its side towards M, so the joints together overlap at most the
+// sum of the overlaps but M's. Charging every piece its own overlap, as the
+// sizes do, overcounts by M's at least: the capacity takes it off.
+int64_t CapacityBelowOverlap(const TSegra& engine, int32_t length, double overlap) {
+  const double allowance = std::min(engine.joint_allowance, 0.0);
+  return static_cast<int64_t>(
+      std::floor(static_cast<double>(length) + engine.saw_width + allowance - overlap + 1e-6));
 }
 
 int64_t Capacity(const TSegra& engine, int32_t length) {

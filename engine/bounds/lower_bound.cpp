@@ -34,6 +34,50 @@ int64_t CeilBound(double lp) { return static_cast<int64_t>(std::ceil(lp - 1e-6))
 // Farley bound (and L2) still hold, only weaker.
 double WorkLimit(int64_t pieces) { return 5e5 + 1e5 * static_cast<double>(pieces); }
 
+// Levels of overlap for the LP: a few of the pieces' overlaps, the least
+// always among them, each piece at the highest level not above its own
+// overlap. Every kind is priced once per level, with the capacity of
+// CapacityBelowOverlap at that level and only the pieces up to it: a pattern
+// of pieces whose largest overlap is o falls under the level just at or
+// below o, whose capacity it fits. Rounding overlaps down to a level only
+// weakens the bound. More levels cost more pricing for little.
+constexpr size_t kMaxLevels = 4;
+
+struct Levels {
+  std::vector<double> overlaps;  // rising
+  int32_t Of(double overlap) const {
+    int32_t level = 0;
+    while (static_cast<size_t>(level) + 1 < overlaps.size() && overlaps[static_cast<size_t>(level) + 1] <= overlap)
+      ++level;
+    return level;
+  }
+};
+
+Levels OverlapLevels(std::vector<double> overlaps) {
+  std::sort(overlaps.begin(), overlaps.end());
+  overlaps.erase(std::unique(overlaps.begin(), overlaps.end()), overlaps.end());
+  Levels levels;
+  for (size_t k = 0; k < kMaxLevels && k < overlaps.size(); ++k)
+    levels.overlaps.push_back(overlaps[k * overlaps.size() / std::min(kMaxLevels, overlaps.size())]);
+  return levels;
+}
+
+// Every kind once per level, the copies sharing the kind's supply.
+std::vector<CsStock> StockByLevel(const TSegra& engine, const Levels& levels,
+                                  const std::map<std::pair<int32_t, double>, int64_t>& kinds, bool unit_cost) {
+  std::vector<CsStock> stock;
+  for (const auto& [key, supply] : kinds) {
+    const int32_t first = static_cast<int32_t>(stock.size());
+    for (size_t l = 0; l < levels.overlaps.size(); ++l) {
+      CsStock s{CapacityBelowOverlap(engine, key.first, levels.overlaps[l]), unit_cost ? 1.0 : key.second, supply};
+      if (levels.overlaps.size() > 1) s.max_level = static_cast<int32_t>(l);
+      if (l > 0) s.share = first;
+      stock.push_back(s);
+    }
+  }
+  return stock;
+}
+
 }  // namespace
 
 LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
@@ -48,6 +92,7 @@ LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
 
   // The pieces some bar can hold, and the shortest of them.
   std::vector<int64_t> sizes;
+  std::vector<double> overlaps;
   int32_t shortest_piece = 0;
   for (int32_t p = 0; p < part_count; ++p) {
     const part1d& piece = engine.parts[p];
@@ -55,6 +100,7 @@ LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
     int64_t size = 0;
     if (!PieceSize(engine, piece, size)) return None("overlaps may take a whole piece");
     sizes.push_back(size);
+    overlaps.push_back(PieceOverlap(engine, piece));
     shortest_piece = sizes.size() == 1 ? piece.length : std::min(shortest_piece, piece.length);
   }
   const int64_t n = static_cast<int64_t>(sizes.size());
@@ -88,10 +134,11 @@ LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
     return result;
   }
 
-  std::map<int64_t, int64_t, std::greater<int64_t>> demand;
-  for (int64_t size : sizes) ++demand[size];
+  const Levels levels = OverlapLevels(overlaps);
+  std::map<std::pair<int64_t, int32_t>, int64_t, std::greater<std::pair<int64_t, int32_t>>> demand;
+  for (size_t p = 0; p < sizes.size(); ++p) ++demand[{sizes[p], levels.Of(overlaps[p])}];
   std::vector<CsItem> items;
-  for (const auto& [size, count] : demand) items.push_back({size, count});
+  for (const auto& [key, count] : demand) items.push_back({key.first, count, key.second});
 
   // Every bar holds at most the limit of pieces.
   const int64_t limit_bars =
@@ -107,7 +154,11 @@ LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
       value = limit_bars;
       result.source = "piece limit";
     }
-    double upper = static_cast<double>(FirstFitDecreasing(items, capacity));
+    // First fit decreasing on bars less the largest overlap packs patterns
+    // the LP allows (mitred pieces at their least length), so it caps the LP.
+    const double largest_overlap = *std::max_element(overlaps.begin(), overlaps.end());
+    double upper = static_cast<double>(
+        FirstFitDecreasing(items, CapacityBelowOverlap(engine, kinds.begin()->first.first, largest_overlap)));
     if (known.bars >= 0.0) upper = std::min(upper, known.bars);
     if (static_cast<double>(value) < upper) {
       LpOptions options;
@@ -115,7 +166,7 @@ LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
       options.known_lower = static_cast<double>(value);
       options.known_upper = upper;
       options.work_limit = WorkLimit(n);
-      const LpBound lp = GilmoreGomoryBound(items, {{capacity, 1.0, bars}}, options);
+      const LpBound lp = GilmoreGomoryBound(items, StockByLevel(engine, levels, kinds, true), options);
       result.lp_value = lp.value;
       result.lp_converged = lp.converged;
       if (CeilBound(lp.value) > value) {
@@ -130,11 +181,10 @@ LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
 
   // Several lengths or least cost: the LP over every kind with its cost and
   // supply, rounded up to a cost some plan can have.
-  std::vector<CsStock> stock;
+  const std::vector<CsStock> stock = StockByLevel(engine, levels, kinds, false);
   std::vector<StockKind> priced;
   std::vector<BarPrice> prices;
   for (const auto& kind : kinds) {
-    stock.push_back({Capacity(engine, kind.first.first), kind.first.second, kind.second});
     priced.emplace_back().cost = kind.first.second;
     prices.push_back({kind.first.second, kind.second});
   }

@@ -20,13 +20,13 @@ bool Listed(const std::vector<int32_t>& list, int32_t id) {
 constexpr double kArtificialCost = 4.0;
 
 // The master's rows: the types with demand left (falling size), then one row
-// per stock kind whose supply can bind.
+// per stock supply that can bind (kinds that share a supply share its row).
 struct MasterRows {
-  std::vector<int32_t> types;         // row -> type
-  std::vector<int32_t> row_of;        // type -> row, -1 when none
-  std::vector<int32_t> kinds;         // the kinds with supply left
-  std::vector<int32_t> supply_row;    // by entry of `kinds`, -1 when the supply cannot bind
-  size_t size() const { return types.size() + static_cast<size_t>(std::count_if(supply_row.begin(), supply_row.end(), [](int32_t r) { return r >= 0; })); }
+  std::vector<int32_t> types;       // row -> type
+  std::vector<int32_t> row_of;      // type -> row, -1 when none
+  std::vector<int32_t> kinds;       // the kinds with supply left
+  std::vector<int32_t> supply_row;  // by entry of `kinds`, -1 when the supply cannot bind
+  size_t rows = 0;
 };
 
 // A supply binds only when it is short of the pieces left (every bar cuts
@@ -42,12 +42,16 @@ MasterRows BuildRows(const CuttingJob& job, const std::vector<int32_t>& demand, 
     pieces += demand[t];
   }
   int32_t next = static_cast<int32_t>(rows.types.size());
+  std::vector<int32_t> row_of_supply(job.kinds.size(), -1);
   for (size_t j = 0; j < job.kinds.size(); ++j) {
     if (supply[j] <= 0) continue;
     rows.kinds.push_back(static_cast<int32_t>(j));
+    const size_t root = job.kinds[j].share >= 0 ? static_cast<size_t>(job.kinds[j].share) : j;
     const bool binds = supply[j] < pieces || !(job.kinds[j].cost > 0.0);
-    rows.supply_row.push_back(binds ? next++ : -1);
+    if (binds && row_of_supply[root] < 0) row_of_supply[root] = next++;
+    rows.supply_row.push_back(binds ? row_of_supply[root] : -1);
   }
+  rows.rows = static_cast<size_t>(next);
   return rows;
 }
 
@@ -88,7 +92,7 @@ ColgenResult ColumnGeneration::Solve(const CuttingJob& job, const std::vector<in
   for (int32_t j : kinds) top_cost = std::max(top_cost, job.kinds[static_cast<size_t>(j)].cost);
   if (kinds.empty() || !(top_cost > 0.0)) return result;
   const size_t mt = rows.size();
-  const size_t m = layout.size();
+  const size_t m = layout.rows;
   if (m > kMaxMasterRows) {
     result.too_large = true;
     return result;
@@ -96,7 +100,11 @@ ColgenResult ColumnGeneration::Solve(const CuttingJob& job, const std::vector<in
   // Costs scaled to at most 1 so that one tolerance serves every unit.
   auto cost_of = [&](int32_t kind) { return job.kinds[static_cast<size_t>(kind)].cost / top_cost; };
   std::vector<int32_t> supply_row_of(job.kinds.size(), -1);
-  for (size_t k = 0; k < kinds.size(); ++k) supply_row_of[static_cast<size_t>(kinds[k])] = layout.supply_row[k];
+  std::vector<double> supply_of_row(m, 0.0);
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    supply_row_of[static_cast<size_t>(kinds[k])] = layout.supply_row[k];
+    if (layout.supply_row[k] >= 0) supply_of_row[static_cast<size_t>(layout.supply_row[k])] = supply[static_cast<size_t>(kinds[k])];
+  }
 
   // Right-hand sides: the demand, and minus the supply. The degenerate
   // master needs a small fixed perturbation, always towards a tighter
@@ -114,12 +122,9 @@ ColgenResult ColumnGeneration::Solve(const CuttingJob& job, const std::vector<in
     exact_rhs[r] = demand_d[r];
     rhs[r] = demand_d[r] * (1.0 + jitter(t));
   }
-  for (size_t k = 0; k < kinds.size(); ++k) {
-    const int32_t row = layout.supply_row[k];
-    if (row < 0) continue;
-    const double s = supply[static_cast<size_t>(kinds[k])];
-    exact_rhs[static_cast<size_t>(row)] = -s;
-    rhs[static_cast<size_t>(row)] = -s * (1.0 - jitter(row));
+  for (size_t row = mt; row < m; ++row) {
+    exact_rhs[row] = -supply_of_row[row];
+    rhs[row] = -supply_of_row[row] * (1.0 - jitter(static_cast<int32_t>(row)));
   }
 
   MasterLp master(m, rhs);
@@ -164,7 +169,7 @@ ColgenResult ColumnGeneration::Solve(const CuttingJob& job, const std::vector<in
     for (size_t k = 0; k < kinds.size(); ++k) {
       const int32_t j = kinds[k];
       const StockKind& kind = job.kinds[static_cast<size_t>(j)];
-      if (type.size > kind.capacity) continue;
+      if (type.size > kind.capacity || !kind.Takes(type)) continue;
       fits_some = true;
       if (layout.supply_row[k] >= 0) continue;
       int64_t most = std::min<int64_t>(row_limits[r], kind.capacity / type.size);
@@ -201,16 +206,13 @@ ColgenResult ColumnGeneration::Solve(const CuttingJob& job, const std::vector<in
   for (size_t r = 0; r + 1 < mt; ++r)
     add_other(0.0, {{static_cast<int32_t>(r), -1.0}, {static_cast<int32_t>(r + 1), 1.0}});
   add_other(0.0, {{static_cast<int32_t>(mt - 1), -1.0}});
-  for (size_t k = 0; k < kinds.size(); ++k)
-    if (const int32_t row = layout.supply_row[k]; row >= 0)
-      basis[static_cast<size_t>(row)] = add_other(0.0, {{row, -1.0}});
+  for (size_t row = mt; row < m; ++row) basis[row] = add_other(0.0, {{static_cast<int32_t>(row), -1.0}});
   if (!master.SetBasis(basis)) return result;
   work += static_cast<double>(m) * static_cast<double>(m) * static_cast<double>(m);
   result.feasible = true;
 
   const double unit = job.cost_unit / top_cost;
-  bool any_limited = false;
-  for (int32_t row : layout.supply_row) any_limited = any_limited || row >= 0;
+  const bool any_limited = m > mt;
   // Smoothing centre: every piece priced by its size at the cheapest cost per
   // unit of capacity. With every kind unlimited it proves the continuous
   // bound at once.
@@ -236,7 +238,7 @@ ColgenResult ColumnGeneration::Solve(const CuttingJob& job, const std::vector<in
   query.rows = &rows;
   query.limits = &row_limits;
   query.pool = &pool;
-  std::vector<double> pi_demand(mt);
+  std::vector<double> pi_demand(mt), least_reduced(m);
   int64_t pivots = 0;
   int64_t refactors = master.Refactors();
   double master_value = HUGE_VAL;
@@ -281,15 +283,20 @@ ColgenResult ColumnGeneration::Solve(const CuttingJob& job, const std::vector<in
       double kappa = 1.0;
       for (size_t k = 0; k < kinds.size(); ++k)
         if (layout.supply_row[k] < 0) kappa = std::max(kappa, priced_[k].upper_bound / cost_of(kinds[k]));
+      // Each supply row adds its supply times the least reduced cost of its
+      // kinds' patterns at the scaled point, where that is negative.
+      least_reduced.assign(m, 0.0);
+      for (size_t k = 0; k < kinds.size(); ++k)
+        if (const int32_t srow = layout.supply_row[k]; srow >= 0)
+          least_reduced[static_cast<size_t>(srow)] =
+              std::min(least_reduced[static_cast<size_t>(srow)],
+                       cost_of(kinds[k]) - priced_[k].upper_bound * (1.0 + 1e-10) / kappa);
       double bound = dual_value / (kappa * (1.0 + 1e-10));
+      for (size_t row = mt; row < m; ++row) bound += supply_of_row[row] * least_reduced[row];
       bool any = false;
       for (size_t k = 0; k < kinds.size(); ++k) {
         const int32_t kind = kinds[k];
         const int32_t srow = layout.supply_row[k];
-        if (srow >= 0) {
-          const double s = supply[static_cast<size_t>(kind)];
-          bound += s * std::min(0.0, cost_of(kind) - priced_[k].upper_bound * (1.0 + 1e-10) / kappa);
-        }
         const double supply_dual = srow >= 0 ? pi[static_cast<size_t>(srow)] : 0.0;
         auto offer = [&](const std::vector<int64_t>& counts, bool checked) {
           double reduced = cost_of(kind) + supply_dual;

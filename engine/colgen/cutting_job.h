@@ -21,6 +21,9 @@ struct PieceType {
   int32_t length = 0;           // the piece length (every piece of the type has it)
   double angle1 = 90.0, angle2 = 90.0;  // and its cut angles
   std::vector<int32_t> pieces;  // positions in the piece list, in its order
+  // The bound's overlap level (0 for square pieces): a kind whose
+  // `max_level` is below it never takes the type.
+  int32_t level = 0;
   int32_t count() const { return static_cast<int32_t>(pieces.size()); }
 };
 
@@ -29,7 +32,13 @@ struct StockKind {
   int64_t capacity = 0;          // a pattern whose sizes add up to at most this fits
   double cost = 0.0;             // what one bar costs under the objective
   std::vector<int32_t> records;  // positions in the stock ordering, in its order
+  // The bound splits a kind by the largest overlap its patterns hold (see
+  // lower_bound.cpp): such a kind takes types up to `max_level` only and
+  // shares the supply of kind `share` (-1: its own).
+  int32_t max_level = INT32_MAX;
+  int32_t share = -1;
   int32_t supply() const { return static_cast<int32_t>(records.size()); }
+  bool Takes(const PieceType& type) const { return type.level <= max_level; }
 };
 
 struct CuttingJob {

@@ -35,6 +35,12 @@ void KnapsackPricing::Sizes(const PricingQuery& query) {
 void KnapsackPricing::Price(const PricingQuery& query, const std::vector<int32_t>& kinds,
                             std::vector<PricedPattern>& out, double& work) {
   Sizes(query);
+  bool levels = false;
+  for (int32_t j : kinds) levels = levels || query.job->kinds[static_cast<size_t>(j)].max_level != INT32_MAX;
+  if (levels) {
+    PriceByLevel(query, kinds, out, work);
+    return;
+  }
   capacities_.resize(kinds.size());
   for (size_t j = 0; j < kinds.size(); ++j)
     capacities_[j] = query.job->kinds[static_cast<size_t>(kinds[j])].capacity;
@@ -44,6 +50,24 @@ void KnapsackPricing::Price(const PricingQuery& query, const std::vector<int32_t
   for (size_t j = 0; j < kinds.size(); ++j) {
     Copy(results_[j], out[j]);
     out[j].more = knapsack_.Alternatives(j);
+  }
+}
+
+// Kinds that take only some types are priced one at a time, the others'
+// values set to 0 (never chosen).
+void KnapsackPricing::PriceByLevel(const PricingQuery& query, const std::vector<int32_t>& kinds,
+                                   std::vector<PricedPattern>& out, double& work) {
+  const std::vector<int32_t>& rows = *query.rows;
+  out.resize(kinds.size());
+  for (size_t j = 0; j < kinds.size(); ++j) {
+    const StockKind& kind = query.job->kinds[static_cast<size_t>(kinds[j])];
+    masked_ = *query.values;
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (!kind.Takes(query.job->types[static_cast<size_t>(rows[r])])) masked_[r] = 0.0;
+    knapsack_.SolveAll(sizes_, *query.limits, masked_, {kind.capacity}, query.job->rules, results_, 0.0);
+    work += kWorkPerCell * knapsack_.work();
+    Copy(results_[0], out[j]);
+    out[j].more = knapsack_.Alternatives(0);
   }
 }
 

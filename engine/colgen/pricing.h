@@ -66,7 +66,10 @@ class KnapsackPricing final : public Pricing {
 
  private:
   void Sizes(const PricingQuery& query);
+  void PriceByLevel(const PricingQuery& query, const std::vector<int32_t>& kinds, std::vector<PricedPattern>& out,
+                    double& work);
   PatternKnapsack knapsack_;
+  std::vector<double> masked_;
   std::vector<int64_t> sizes_, capacities_;
   std::vector<KnapsackResult> results_;
   KnapsackResult one_;

@@ -95,6 +95,10 @@ TEST(LowerBound, KindValueAndSourceForEachSetting) {
       // Three 1000s with 45-degree ends overlap by 100 at each joint: 2800.
       {"mitred pieces counted at their least length", {2800, 2800}, Copies(3, {1000, 45, 45}),
        [](TSegra& e) { e.SetProfileHeight(100); }, LowerBoundKind::kBars, 1, "l2"},
+      // Three of them need 2800: the overlap of a bar's last joint is never
+      // there twice, so 2700 cannot take them though their least lengths fit.
+      {"mitred pieces on a bar a hair too short", {2700, 2700}, Copies(3, {1000, 45, 45}),
+       [](TSegra& e) { e.SetProfileHeight(100); }, LowerBoundKind::kBars, 2, "lp"},
       {"overlap larger than a piece", {2800}, Copies(3, {50, 10, 10}), [](TSegra& e) { e.SetProfileHeight(100); },
        LowerBoundKind::kNone, 0, "overlaps may take a whole piece"},
   };

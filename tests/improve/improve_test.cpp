@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "bounds/lower_bound.h"
 #include "plan_check.h"
+#include "random.h"
 #include "segra.h"
 #include "strategies/run_strategies.h"
 
@@ -237,6 +239,41 @@ INSTANTIATE_TEST_SUITE_P(
                     9000},
         OptimumCase{"MitredTriplets", MitredTriplets(), 10000, 9000}),
     [](const testing::TestParamInfo<OptimumCase>& info) { return std::string(info.param.name); });
+
+// Pieces of mixed angles (square ones between mitred ones, 30 to 60
+// degrees) on one or two stock lengths: every plan the search makes is
+// valid, and the bound, which prices mitred patterns at their least length,
+// never passes it.
+TEST(ImprovementSearch, MixedMitresStayValidAndAtOrAboveTheBound) {
+  const double angles[] = {90, 90, 45, 60, 30, 135};
+  TRandom random;
+  for (int trial = 0; trial < 30; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    random.Seed(1000 + trial);
+    TSegra engine;
+    const int bars = 12;
+    engine.SetStockCount(bars);
+    const int lengths[] = {2000 + 100 * (random.Draw() % 20), 2500 + 100 * (random.Draw() % 20)};
+    for (int b = 0; b < bars; ++b) engine.SetStock(b, lengths[b % 2 == 0 || trial % 3 == 0 ? 0 : 1], b);
+    const int n = 4 + random.Draw() % 9;
+    engine.SetPartCount(n);
+    for (int p = 0; p < n; ++p)
+      engine.SetPart(p, 300 + random.Draw() % 1200, angles[random.Draw() % 6], angles[random.Draw() % 6], p);
+    engine.SetSawWidth(random.Draw() % 5);
+    engine.SetProfileHeight(40 + random.Draw() % 41);
+    engine.SetEffortLevel(5);
+    engine.SetImprove(true);
+    const Outcome out = Solve(engine);
+    ASSERT_TRUE(out.violations.empty()) << out.violations.front();
+    if (out.unplaced > 0) continue;
+    const LowerBound bound = ComputeLowerBound(engine);
+    if (bound.kind == LowerBoundKind::kBars) {
+      EXPECT_LE(bound.value, static_cast<double>(out.plan.bars.size()));
+    } else if (bound.kind == LowerBoundKind::kStockLength) {
+      EXPECT_LE(bound.value, static_cast<double>(out.used_length));
+    }
+  }
+}
 
 TEST(ImprovementSearch, GivesTheSamePlanEveryRun) {
   const Outcome first = Solve(Triplets(), true, 5);
