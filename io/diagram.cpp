@@ -234,7 +234,8 @@ double LayoutHeader(const Plan& plan, const DiagramOptions& options, int page, i
   const auto M = [&style](double v) { return PrintMeasure(style, v); };
   const double m = options.margin;
   std::string title = "Cutting plan" + (plan.name.empty() ? std::string() : " for " + plan.name);
-  if (pages > 1) title += " (page " + std::to_string(page) + " of " + std::to_string(pages) + ")";
+  const int total = options.document_pages > 0 ? options.document_pages : pages;
+  if (total > 1) title += " (page " + std::to_string(page + options.first_page - 1) + " of " + std::to_string(total) + ")";
   std::vector<std::string> lines;
   if (page == 1) {
     std::string summary = DescribePrecision(style) + "; " +

@@ -83,6 +83,10 @@ struct DiagramOptions {
   // with its labels taller than a page still gets a page of its own.
   double page_height = 0.0;
   std::string note;            // one more header line on the first page (a printed sheet's date)
+  // The pages' numbers in a longer document (the printed sheets): the first
+  // page is number first_page of document_pages; 0 = the diagram alone.
+  int first_page = 1;
+  int document_pages = 0;
 };
 
 // Lays the plan out on one page; the longest bar spans the usable width. The

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "formats.h"
+#include "number_style.h"
 
 namespace segra::io {
 
@@ -115,7 +116,7 @@ bool ParseScaled(std::string_view text, int decimals, int64_t& value, std::strin
   }
   if (excess) {
     why = decimals == 0 ? Quoted(s) + " is not a whole number (see --decimals)"
-                        : Quoted(s) + " has more than " + std::to_string(decimals) + " decimals";
+                        : Quoted(s) + " has more than " + CountOf(decimals, "decimal", "decimals");
     return false;
   }
   for (int k = fraction_digits; k < decimals; ++k) fraction *= 10;
@@ -178,7 +179,7 @@ bool ParseLength(std::string_view text, int decimals, bool fractions, int64_t& v
   for (int k = 0; k < decimals; ++k) scale *= 10;
   // Exact: num * scale is a multiple of den once decimals >= the fraction's own.
   if (num * scale % den != 0) {
-    why = Quoted(s) + " needs more than " + std::to_string(decimals) + " decimals (see --decimals)";
+    why = Quoted(s) + " needs more than " + CountOf(decimals, "decimal", "decimals") + " (see --decimals)";
     return false;
   }
   const int64_t scaled = whole * scale + num * scale / den;

@@ -426,7 +426,7 @@ std::string SettingDefaultText(const SettingSpec& spec) {
 
 std::string SettingHelp(const SettingSpec& spec) {
   std::string out = std::string(spec.description) + " [" + SettingRangeText(spec);
-  if (*spec.unit) out += std::string(", in the ") + spec.unit;
+  if (*spec.unit) out += std::string(", in ") + spec.unit;
   return out + "; default " + SettingDefaultText(spec) + "]";
 }
 

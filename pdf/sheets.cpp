@@ -19,6 +19,8 @@ namespace {
 constexpr double kMargin = 36.0;      // half an inch
 constexpr double kListSize = 8.0;     // the lists' monospaced font
 constexpr double kListLine = 10.0;
+constexpr double kTitleSize = 15.0;   // the page title, as the diagram's header
+constexpr double kTitleGap = 12.0;    // below it
 
 struct PageSize {
   double width;
@@ -67,48 +69,95 @@ void DrawDiagram(cairo_t* cr, const io::Diagram& d) {
   }
 }
 
-// Lines of monospaced text flowing over as many pages as they need; a line
-// that starts a list is set in bold.
-class ListPages {
- public:
-  ListPages(cairo_t* cr, PageSize size) : cr_(cr), size_(size) {}
-  void Add(const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    bool first = true;
-    while (std::getline(in, line)) {
-      Line(line, first);
-      first = false;
-    }
-    Line("", false);
-  }
-  void Finish() {
-    if (y_ > 0) cairo_show_page(cr_);
-  }
-
- private:
-  void Line(const std::string& line, bool bold) {
-    if (y_ == 0) {
-      y_ = kMargin + kListLine;
-    } else if (y_ + kListLine > size_.height - kMargin) {
-      cairo_show_page(cr_);
-      y_ = kMargin + kListLine;
-    }
-    if (!line.empty()) {
-      cairo_select_font_face(cr_, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
-                             bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-      cairo_set_font_size(cr_, bold ? kListSize + 2 : kListSize);
-      SetColor(cr_, io::kTextColor);
-      cairo_move_to(cr_, kMargin, y_);
-      cairo_show_text(cr_, line.c_str());
-    }
-    y_ += bold ? kListLine + 4 : kListLine;
-  }
-
-  cairo_t* cr_;
-  PageSize size_;
-  double y_ = 0;
+// The lists (purchase, saw, offcuts) as lines of monospaced text; the first
+// line of a list is its title, set in bold.
+struct ListLine {
+  std::string text;
+  bool bold = false;
 };
+using ListPage = std::vector<ListLine>;
+
+double Height(const ListLine& line) { return line.bold ? kListLine + 4 : kListLine; }
+
+// A list's lines in blocks, as its blank lines part them: a bar of the saw
+// list, the purchase table with its totals.
+std::vector<std::vector<ListLine>> Blocks(const std::string& text) {
+  std::vector<std::vector<ListLine>> blocks(1);
+  std::istringstream in(text);
+  std::string line;
+  bool first = true;
+  while (std::getline(in, line)) {
+    if (line.empty()) {
+      if (!blocks.back().empty()) blocks.emplace_back();
+      continue;
+    }
+    blocks.back().push_back({line, first});
+    first = false;
+  }
+  if (blocks.back().empty()) blocks.pop_back();
+  return blocks;
+}
+
+// The lists over pages of `room` points each: a block that does not fit the
+// rest of a page starts the next one when it fits a page at all; a page that
+// goes on with a list repeats its title.
+std::vector<ListPage> PaginateLists(const std::vector<std::string>& lists, double room) {
+  std::vector<ListPage> pages(1);
+  double used = 0;
+  const auto put = [&](const ListLine& line) {
+    pages.back().push_back(line);
+    used += Height(line);
+  };
+  const auto fresh = [&](const std::string& title) {
+    pages.emplace_back();
+    used = 0;
+    if (!title.empty()) put({title + " (continued)", true});
+  };
+  for (const std::string& text : lists) {
+    const std::vector<std::vector<ListLine>> blocks = Blocks(text);
+    const std::string title = blocks.empty() ? "" : blocks.front().front().text;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      double height = 0;
+      for (const ListLine& line : blocks[b]) height += Height(line);
+      const std::string repeat = b == 0 ? "" : title;
+      const double fresh_room = room - (repeat.empty() ? 0 : kListLine + 4);
+      if (!pages.back().empty() && used + kListLine + height > room && height <= fresh_room) {
+        fresh(repeat);
+      } else if (!pages.back().empty()) {
+        put({"", false});
+      }
+      for (const ListLine& line : blocks[b]) {
+        if (!pages.back().empty() && used + Height(line) > room) fresh(title);
+        put(line);
+      }
+    }
+  }
+  if (pages.back().empty()) pages.pop_back();
+  return pages;
+}
+
+// The page's title as the diagram pages have it, then its lines.
+void DrawListPage(cairo_t* cr, const ListPage& page, const std::string& title, double width) {
+  SetColor(cr, io::kTextColor);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, kTitleSize);
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, title.c_str(), &e);
+  if (e.x_advance > width) cairo_set_font_size(cr, kTitleSize * width / e.x_advance);  // a long job name
+  cairo_move_to(cr, kMargin, kMargin + kTitleSize);
+  cairo_show_text(cr, title.c_str());
+  double y = kMargin + kTitleSize + kTitleGap;
+  for (const ListLine& line : page) {
+    y += Height(line);
+    if (line.text.empty()) continue;
+    cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
+                           line.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, line.bold ? kListSize + 2 : kListSize);
+    cairo_move_to(cr, kMargin, y);
+    cairo_show_text(cr, line.text.c_str());
+  }
+  cairo_show_page(cr);
+}
 
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -133,6 +182,14 @@ bool WritePlanPdf(const io::Plan& plan, const SheetOptions& options, std::string
   layout.bar_gap = 28;
   layout.page_height = size.height - 2 * kMargin;
   if (!options.date.empty()) layout.note = "printed " + options.date;
+  // Every page is numbered within the whole document, so the lists are laid
+  // out before anything is drawn.
+  const size_t diagram_pages = io::LayoutDiagramPages(plan, layout).size();
+  const std::vector<ListPage> list_pages =
+      PaginateLists({io::PurchaseListText(plan), io::SawListText(plan), io::OffcutListText(plan)},
+                    size.height - 2 * kMargin - kTitleSize - kTitleGap);
+  const size_t total = diagram_pages + list_pages.size();
+  layout.document_pages = static_cast<int>(total);
   for (const io::Diagram& page : io::LayoutDiagramPages(plan, layout)) {
     cairo_save(cr);
     cairo_translate(cr, kMargin, kMargin);
@@ -140,11 +197,10 @@ bool WritePlanPdf(const io::Plan& plan, const SheetOptions& options, std::string
     cairo_restore(cr);
     cairo_show_page(cr);
   }
-  ListPages lists(cr, size);
-  lists.Add(io::PurchaseListText(plan));
-  lists.Add(io::SawListText(plan));
-  lists.Add(io::OffcutListText(plan));
-  lists.Finish();
+  for (size_t k = 0; k < list_pages.size(); ++k)
+    DrawListPage(cr, list_pages[k],
+                 title + " (page " + std::to_string(diagram_pages + k + 1) + " of " + std::to_string(total) + ")",
+                 size.width - 2 * kMargin);
 
   cairo_destroy(cr);
   cairo_surface_finish(surface);

@@ -223,7 +223,7 @@ TEST_F(SegraTool, DecimalsAreReadScaledAndPrintedBack) {
   EXPECT_NE(r.out.find("scrap 0.05"), std::string::npos) << r.out;  // 10 - 7.25 - 2.5 - 2 cuts of 0.1
   const Outcome refused = Segra("solve cuts.csv stock.csv --decimals 1");
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("cuts.csv:3: length: \"7.25\" has more than 1 decimals"), std::string::npos)
+  EXPECT_NE(refused.err.find("cuts.csv:3: length: \"7.25\" has more than 1 decimal\n"), std::string::npos)
       << refused.err;
 }
 
@@ -482,7 +482,29 @@ TEST_F(SegraTool, PrintsTheExampleAsPdfSheets) {
   EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << info;
   EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
   const std::string text = Read("text.txt");
-  EXPECT_NE(text.find("(page 1 of 2)"), std::string::npos);
+  // Every page is numbered within the document and has its title; a bar of
+  // the saw list stays on one page (its heading and its leftover together).
+  std::vector<std::string> pages;
+  for (size_t at = 0; at < text.size();) {
+    const size_t feed = std::min(text.find('\f', at), text.size());
+    pages.push_back(text.substr(at, feed - at));
+    at = feed + 1;
+  }
+  ASSERT_EQ(pages.size(), 4u);
+  int bars = 0;
+  for (size_t k = 0; k < pages.size(); ++k) {
+    const std::string& page = pages[k];
+    EXPECT_NE(page.find("Cutting plan for window frames, Lindenweg 12 (page " + std::to_string(k + 1) + " of 4)"),
+              std::string::npos)
+        << page;
+    if (k < 2) continue;
+    size_t headings = 0, leftovers = 0;
+    for (size_t at = page.find("\nBar "); at != std::string::npos; at = page.find("\nBar ", at + 1)) ++headings;
+    for (size_t at = page.find("leftover "); at != std::string::npos; at = page.find("leftover ", at + 1)) ++leftovers;
+    EXPECT_EQ(headings, leftovers) << page;
+    bars += static_cast<int>(headings);
+  }
+  EXPECT_GT(bars, 5);
   EXPECT_NE(text.find("to buy      3 bars, stock 19500, cost 19500.00"), std::string::npos) << text;
   EXPECT_NE(text.find("Offcuts to keep (0)"), std::string::npos);
   for (const char* label : {"W1 living, top/bottom", "W1 living, side", "W1 living, mullion", "W2 kitchen, frame",

@@ -27,7 +27,7 @@ TEST(ParseScaled, ScalesDecimalsExactlyAndRefusesWhatItCannotHold) {
       {"2147483647", 0, true, 2147483647, ""},
       {"214748364.7", 1, true, 2147483647, ""},
       {"12.5", 0, false, 0, "not a whole number"},
-      {"12.25", 1, false, 0, "more than 1 decimals"},
+      {"12.25", 1, false, 0, "more than 1 decimal"},
       {"2147483648", 0, false, 0, "beyond"},
       {"214748364.8", 1, false, 0, "beyond"},
       {"99999999999999999999999", 0, false, 0, "beyond"},
