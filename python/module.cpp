@@ -178,6 +178,7 @@ py::list Purchase(const PlanHandle& h) {
     entry["bars"] = line.used;
     entry["in_stock"] = line.supply >= 0 ? py::object(py::int_(line.supply)) : py::none();
     entry["offcut"] = line.offcut;
+    entry["source"] = SourceName(line.source);
     entry["to_buy"] = line.to_buy;
     entry["cost"] = line.cost;
     out.append(entry);
@@ -250,6 +251,9 @@ PYBIND11_MODULE(_segra, m) {
                              [](const PlanHandle& h) { return UserLength(h.plan.stock_used, h.plan.decimals); })
       .def_property_readonly("total_waste",
                              [](const PlanHandle& h) { return UserReal(h.plan.total_waste, h.plan.decimals); })
+      .def_property_readonly("scrap", [](const PlanHandle& h) { return UserReal(h.plan.scrap_length, h.plan.decimals); })
+      .def_property_readonly("offcut_length",
+                             [](const PlanHandle& h) { return UserReal(h.plan.offcut_length, h.plan.decimals); })
       .def_property_readonly("waste_percent", [](const PlanHandle& h) { return h.plan.waste_percent; })
       .def_property_readonly("total_cost", [](const PlanHandle& h) { return h.plan.total_cost; })
       .def_property_readonly("strategy", [](const PlanHandle& h) { return h.plan.best_strategy_name; })

@@ -14,6 +14,7 @@
 #include "formats.h"
 #include "offcuts.h"
 #include "plan.h"
+#include "number_style.h"
 #include "purchase.h"
 #include "saw_list.h"
 
@@ -127,16 +128,19 @@ json LegendJson(const Diagram& d, const Problem& problem, const Plan& plan) {
 }
 
 json SummaryJson(const Plan& plan) {
-  const int d = plan.decimals;
+  // As the report prints them: scrap and kept offcuts apart, the waste
+  // percentage the scrap's.
+  const NumberStyle style = StyleOf(plan);
   return {{"bars", plan.bars.size()},
           {"pieces_placed", plan.pieces_placed},
           {"pieces_unplaced", plan.unplaced.size()},
-          {"stock_used", FormatLength(double(plan.stock_used), d)},
-          {"parts_length", FormatLength(double(plan.parts_length), d)},
-          {"waste", FormatLength(plan.total_waste, d)},
+          {"stock_used", PrintLength(style, double(plan.stock_used))},
+          {"parts_length", PrintLength(style, double(plan.parts_length))},
+          {"waste", PrintMeasure(style, plan.total_waste)},
           {"waste_percent", plan.waste_percent},
-          {"offcuts", FormatLength(plan.offcut_length, d)},
-          {"scrap", FormatLength(plan.scrap_length, d)},
+          {"offcuts", PrintMeasure(style, plan.offcut_length)},
+          {"offcuts_kept", plan.offcut_length > 0},
+          {"scrap", PrintMeasure(style, plan.scrap_length)},
           {"cost", plan.total_cost},
           {"strategy", plan.best_strategy_name},
           {"bound_kind", plan.lower_bound.kind == BoundKind::kNone ? "" : plan.lower_bound.source},

@@ -75,8 +75,10 @@ class PurchaseLine:
     """Bars the plan uses from one stock line: line is its 1-based line in the
     stock list (0 for a searched length), bars the number used, in_stock the
     line's quantity (None when unlimited or searched), offcut whether the line
-    costs nothing (taken from the rack, never bought), to_buy the bars to buy
-    (every bar used of new stock, none of offcuts), cost that of the bars used."""
+    is the rack's (free, with a count), source where its bars come from:
+    "rack", "shop" (priced, with a count: the shop holds them) or "supplier"
+    (no count: bought), to_buy the bars to buy (every bar used from the
+    supplier, none otherwise), cost that of the bars used."""
     line: int
     stock_length: float
     stock_label: str
@@ -84,6 +86,7 @@ class PurchaseLine:
     bars: int
     in_stock: object
     offcut: bool
+    source: str
     to_buy: int
     cost: float
 
@@ -162,8 +165,18 @@ class Plan:
         return self._native.total_waste
 
     @property
+    def scrap(self):
+        """The leftovers thrown away: total_waste less the offcuts kept."""
+        return self._native.scrap
+
+    @property
+    def offcut_length(self):
+        """The leftovers kept as offcuts (at least min_remnant long): no waste."""
+        return self._native.offcut_length
+
+    @property
     def waste_percent(self):
-        """total_waste as a percentage of stock_used."""
+        """scrap as a percentage of stock_used (kept offcuts are no waste)."""
         return self._native.waste_percent
 
     @property
@@ -210,7 +223,7 @@ class Plan:
 
     def __repr__(self):
         return (f"<segra.Plan {self.name!r}: {self.bar_count} bars, {self.pieces_placed} pieces, "
-                f"{len(self._native.unplaced)} unplaced, waste {self.waste_percent:.2f} %>")
+                f"{len(self._native.unplaced)} unplaced, scrap {self.waste_percent:.2f} %>")
 
 
 class Job:

@@ -64,6 +64,7 @@ class PurchaseLine:
     bars: int
     in_stock: Optional[int]
     offcut: bool
+    source: Literal["rack", "shop", "supplier"]
     to_buy: int
     cost: float
 
@@ -93,6 +94,10 @@ class Plan:
     def stock_used(self) -> Length: ...
     @property
     def total_waste(self) -> float: ...
+    @property
+    def scrap(self) -> float: ...
+    @property
+    def offcut_length(self) -> float: ...
     @property
     def waste_percent(self) -> float: ...
     @property

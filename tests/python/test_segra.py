@@ -75,8 +75,9 @@ def test_plan_reads_back_the_bars_grouped_by_kind(example_plan):
     assert example_plan.lower_bound <= example_plan.stock_used
     assert example_plan.proven_optimal == (example_plan.lower_bound == example_plan.stock_used)
     # The rack's free offcuts and the shop's counted bars are used, not bought; the line without a count is.
-    assert [(p.line, p.bars, p.in_stock, p.offcut, p.to_buy) for p in example_plan.purchase] == \
-        [(1, 1, 1, True, 0), (2, 1, 1, True, 0), (3, 4, 6, False, 0), (4, 3, None, False, 3)]
+    assert [(p.line, p.bars, p.in_stock, p.offcut, p.source, p.to_buy) for p in example_plan.purchase] == \
+        [(1, 1, 1, True, "rack", 0), (2, 1, 1, True, "rack", 0), (3, 4, 6, False, "shop", 0),
+         (4, 3, None, False, "supplier", 3)]
 
 
 class FrameLike:
@@ -323,3 +324,13 @@ def test_every_public_name_has_a_docstring():
         for attr, member in vars(obj).items() if isinstance(obj, type) else ():
             if not attr.startswith("_") and (callable(member) or isinstance(member, (property, classmethod))):
                 assert getattr(member, "__doc__", None), f"{name}.{attr}"
+
+
+def test_kept_offcuts_are_no_waste():
+    # A bar of 1000 holds 600: the 400 left is kept (min_remnant 300), the
+    # other bar's 50 is scrap; the waste percentage is the scrap's.
+    plan = segra.solve([(600, 1), (950, 1)], [(1000, 2, 0)], kerf=0, min_remnant=300)
+    assert plan.total_waste == pytest.approx(450)
+    assert (plan.offcut_length, plan.scrap) == (pytest.approx(400), pytest.approx(50))
+    assert plan.waste_percent == pytest.approx(2.5)
+    assert "scrap 2.50 %" in repr(plan)

@@ -440,7 +440,8 @@
     box.textContent = "";
     const bars = s.bars + (s.bars === 1 ? " bar" : " bars");
     const headline = element("p", { class: "headline" }, element("strong", { text: bars }),
-      ` · ${s.pieces_placed} pieces cut · stock ${s.stock_used} · waste ${s.waste} (${s.waste_percent.toFixed(2)} %)`);
+      ` · ${s.pieces_placed} pieces cut · stock ${s.stock_used} · scrap ${s.scrap} (${s.waste_percent.toFixed(2)} %)` +
+      (s.offcuts_kept ? ` · offcuts kept ${s.offcuts}` : ""));
     box.append(headline);
     if (s.pieces_unplaced > 0) {
       const why = a.stopped ? " (the run was stopped before a plan for every piece was found)" : "";
@@ -450,10 +451,10 @@
     if (a.optimality) box.append(element("p", { text: a.optimality.charAt(0).toUpperCase() + a.optimality.slice(1) + "." }));
     if (a.check.length === 0) box.append(element("p", { class: "ok", text: "Plan checked against the job: every piece and cut is sound." }));
     else box.append(element("p", { class: "bad", text: "The plan check found faults: " + a.check.join("; ") }));
-    const parts = [`offcuts ${s.offcuts}`, `scrap ${s.scrap}`];
-    if (s.cost) parts.push(`cost ${s.cost}`);
+    const parts = [];
+    if (s.cost) parts.push(`cost ${s.cost.toFixed(2)}`);
     if (s.strategy) parts.push(`found by ${s.strategy}`);
-    box.append(element("p", { class: "muted", text: parts.join(" · ") }));
+    if (parts.length) box.append(element("p", { class: "muted", text: parts.join(" · ") }));
   }
 
   const KIND_NAMES = ["bar", "trim", "piece", "saw cut", "offcut (keep)", "scrap"];
