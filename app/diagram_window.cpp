@@ -158,11 +158,11 @@ void TDiagramWindow::SetPlan(const io::Plan& plan) {
   View->SetDiagram(&diagram_);
   bSavePng->setEnabled(true);
   bSaveSvg->setEnabled(true);
-  lSummary->setText(QString("%1 bars cut, stock used %2, waste %3 (%4 %), %5 pieces not placed")
+  lSummary->setText(QString("%1 bars cut, stock used %2, scrap %3 (%4 %), %5 pieces not placed")
                         .arg(plan_.bars.size())
                         .arg(QString::fromStdString(io::FormatLength(
                             static_cast<double>(plan_.stock_used), plan_.decimals)))
-                        .arg(QString::fromStdString(io::FormatLength(plan_.total_waste,
+                        .arg(QString::fromStdString(io::FormatLength(plan_.scrap_length,
                                                                      plan_.decimals)))
                         .arg(plan_.waste_percent, 0, 'f', 1)
                         .arg(plan_.unplaced.size()));

@@ -487,13 +487,10 @@ std::string Fixed(double v, int digits) {
   return std::string(buf, r.ptr);
 }
 
-// A cost with at most two decimals, rounded the safe way for its role.
+// Money with two decimals, rounded the safe way for its role.
 std::string Cost(double v, bool round_up) {
   const double cents = round_up ? std::ceil(v * 100.0 - 1e-6) : std::floor(v * 100.0 + 1e-6);
-  std::string s = Fixed(cents / 100.0, 2);
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
+  return Fixed(cents / 100.0, 2);
 }
 
 }  // namespace

@@ -31,10 +31,10 @@ TEST(CostBound, BoundsTheNewStockBoughtBesideFreeOffcuts) {
       // are): 6.9, and no plan costs between that and one new bar. The plan
       // takes the offcuts first, as their group comes first.
       {"cheap offcuts", {Piece(500, 5)}, {Bar(1000, 2, 1, 0), Bar(6000, 5, 24.5, 1)}, 0,
-       BoundKind::kStockCost, 24.5, "cost 26.5, at least 24.5 needed"},
+       BoundKind::kStockCost, 24.5, "cost 26.50, at least 24.50 needed"},
       // Everything fits the free bars: nothing need be bought, and nothing is.
       {"all from offcuts", {Piece(400, 2)}, {Bar(1000, 1, 0, 0), Bar(6000, 5, 24.5, 1)}, 0,
-       BoundKind::kStockCost, 0.0, "cost 0, at least 0 needed: the best possible"},
+       BoundKind::kStockCost, 0.0, "cost 0.00, at least 0.00 needed: the best possible"},
       // Nested mitres share material, but even at its least length the 1800
       // fits no offcut: one new bar.
       {"mitres beside free offcuts", {Piece(900, 2, 45, 45), Piece(1800, 1, 45, 45)},

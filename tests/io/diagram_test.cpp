@@ -66,6 +66,23 @@ TEST(Diagram, DrawsBarsToScaleWithTrimPiecesKerfsAndLeftovers) {
   EXPECT_NE(d.header.find("frames"), std::string::npos);
 }
 
+// The diagram says what the report and the saw list say: kept offcuts apart
+// from scrap, cuts as the saw is set (the mirrored 45/45 piece is not 135/135).
+TEST(Diagram, CaptionsAndTooltipsSpeakAsTheReport) {
+  const Diagram d = LayoutDiagram(MitrePlan());
+  std::string texts;
+  for (const Text& t : d.texts) texts += t.text + "\n";
+  EXPECT_NE(texts.find(" \u00B7 offcut 1025.9 (keep)\n"), std::string::npos) << texts;
+  EXPECT_NE(texts.find(" \u00B7 scrap 0.0\n"), std::string::npos) << texts;
+  EXPECT_NE(d.header.find("Cutting plan for frames"), std::string::npos);
+  EXPECT_NE(texts.find("positions and leftovers to 0.1 mm"), std::string::npos) << texts;
+  const auto pieces = Kind(d, ShapeKind::kPiece);
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0]->tooltip, "frame: 1000, cuts 45\u00B0 right / 45\u00B0 left");
+  EXPECT_EQ(pieces[1]->tooltip, "frame: 1000, cuts 45\u00B0 left / 45\u00B0 right");
+  EXPECT_EQ(texts.find("waste"), std::string::npos) << texts;
+}
+
 TEST(Diagram, NestedMitresShareTheSawCutBetweenThem) {
   const Diagram d = LayoutDiagram(MitrePlan());
   const auto pieces = Kind(d, ShapeKind::kPiece);

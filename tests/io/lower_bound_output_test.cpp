@@ -95,11 +95,11 @@ TEST(LowerBoundOutput, SolvedPlansShowTheBoundAndTheGapInEveryOutput) {
        "stock 15.0, at least 15.0 needed: the best possible", "stock_length", 15, 0, 0},
       // The LP says 3.75; 120 of pieces need two bars of 100 whatever the LP says.
       {"least cost", job({Piece(40, 3)}, {Bar(100, 2, 2.5)}, [](Settings& s) { s.objective = kLeastCost; }),
-       "cost 5, at least 5 needed: the best possible", "cost", 5, 0, 0},
+       "cost 5.00, at least 5.00 needed: the best possible", "cost", 5, 0, 0},
       // Each bar holds one piece and two of them are cheap: 1 + 1 + 4.
       {"least cost beside cheap stock",
        job({Piece(70, 3)}, {Bar(100, 2, 1), Bar(100, 2, 4)}, [](Settings& s) { s.objective = kLeastCost; }),
-       "cost 6, at least 6 needed: the best possible", "cost", 6, 0, 0},
+       "cost 6.00, at least 6.00 needed: the best possible", "cost", 6, 0, 0},
       {"most value has no stock bound",
        job({Piece(7, 5, 90, 90, "", 0, 1)}, {Bar(10, 6, 10)}, [](Settings& s) { s.objective = kMostValue; }), "",
        "", 0, 0, 0},

@@ -157,7 +157,7 @@ TEST(DescribeProgress, NamesPassStrategyBestPlanAndBound) {
   } cases[] = {
       {bars, 0, "strategy 5 of 9, best 412 bars (bound 405), 3.2 s"},
       {length, 1, "strategy 5 of 9, best 412 bars, stock 247200.0 (bound 243000.0), 3.2 s"},
-      {cost, 0, "strategy 5 of 9, best 412 bars, cost 1234.56 (bound 1200), 3 left out, 3.2 s"},
+      {cost, 0, "strategy 5 of 9, best 412 bars, cost 1234.56 (bound 1200.00), 3 left out, 3.2 s"},
       {first, 0, "strategy 1 of 9, 3.2 s"},
       {passes, 0, "pass 2 of 4, strategy 5 of 9, best 412 bars (bound 405), 3.2 s"},
       {unknown, 0, "strategy 5 of 9, best 412 bars, 3.2 s"},
