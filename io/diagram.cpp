@@ -9,6 +9,7 @@
 #include "number_style.h"
 #include "saw_list.h"
 #include "text_table.h"
+#include "unplaced.h"
 
 namespace segra::io {
 
@@ -283,15 +284,12 @@ void AddKeys(PageBars& page, const GroupLayout& g) {
 std::vector<std::string> UnplacedLines(const Plan& plan) {
   // Pieces of one cut-list line are listed once with their count.
   std::vector<std::string> out;
-  for (size_t k = 0; k < plan.unplaced.size();) {
-    const UnplacedPiece& u = plan.unplaced[k];
-    size_t n = 1;
-    while (k + n < plan.unplaced.size() && u.spec >= 0 && plan.unplaced[k + n].spec == u.spec) ++n;
+  for (const UnplacedRun& run : UnplacedRuns(plan)) {
+    const UnplacedPiece& u = *run.piece;
     std::string line = PrintLength(StyleOf(plan), u.length) + "  " + DescribeCuts(u.angle1, u.angle2);
-    if (n > 1) line += "  x" + std::to_string(n);
+    if (run.count > 1) line += "  x" + std::to_string(run.count);
     if (!u.label.empty()) line += "  " + u.label;
     out.push_back(line);
-    k += n;
   }
   return out;
 }

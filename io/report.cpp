@@ -7,6 +7,7 @@
 #include "purchase.h"
 #include "saw_list.h"
 #include "text_table.h"
+#include "unplaced.h"
 #include "utf8.h"
 
 namespace segra::io {
@@ -94,12 +95,9 @@ void WriteTextReport(std::ostream& out, const Plan& plan) {
     // Pieces of one cut-list line are listed once with their count.
     out << "\nUnplaced pieces\n";
     TextTable table({{"count", true}, {"length", true}, {"start cut", false}, {"end cut", false}, {"label", false}});
-    for (size_t k = 0; k < plan.unplaced.size();) {
-      const UnplacedPiece& u = plan.unplaced[k];
-      size_t n = 1;
-      while (k + n < plan.unplaced.size() && u.spec >= 0 && plan.unplaced[k + n].spec == u.spec) ++n;
-      table.Add({std::to_string(n), L(u.length), Cut(u.angle1, true), Cut(u.angle2, false), AsUtf8(u.label)});
-      k += n;
+    for (const UnplacedRun& run : UnplacedRuns(plan)) {
+      const UnplacedPiece& u = *run.piece;
+      table.Add({std::to_string(run.count), L(u.length), Cut(u.angle1, true), Cut(u.angle2, false), AsUtf8(u.label)});
     }
     out << table.Render();
   }

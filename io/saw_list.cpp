@@ -5,6 +5,7 @@
 #include "number_style.h"
 #include "purchase.h"
 #include "text_table.h"
+#include "unplaced.h"
 #include "utf8.h"
 
 namespace segra::io {
@@ -86,24 +87,6 @@ std::string FetchText(const Plan& plan, const NumberStyle& style) {
   return "\nBars to fetch (line: of the stock list)\n" + table.Render();
 }
 
-// The pieces of one cut-list line left out: the first of them and how many.
-struct NotCut {
-  const UnplacedPiece* piece;
-  size_t count;
-};
-
-std::vector<NotCut> NotCutLines(const Plan& plan) {
-  std::vector<NotCut> out;
-  for (size_t k = 0; k < plan.unplaced.size();) {
-    const UnplacedPiece& u = plan.unplaced[k];
-    size_t n = 1;
-    while (k + n < plan.unplaced.size() && u.spec >= 0 && plan.unplaced[k + n].spec == u.spec) ++n;
-    out.push_back({&u, n});
-    k += n;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string SawListText(const Plan& plan) {
@@ -138,7 +121,7 @@ std::string SawListText(const Plan& plan) {
   if (!plan.unplaced.empty()) {
     // Said here too: the operator must not take the list for the whole job.
     TextTable table({{"count", true}, {"label", false}, {"length", true}, {"start cut", false}, {"end cut", false}});
-    for (const NotCut& n : NotCutLines(plan))
+    for (const UnplacedRun& n : UnplacedRuns(plan))
       table.Add({std::to_string(n.count), AsUtf8(n.piece->label), L(n.piece->length),
                  DescribeSawSetting(SawSettingFor(n.piece->angle1, true)),
                  DescribeSawSetting(SawSettingFor(n.piece->angle2, false))});
@@ -171,7 +154,7 @@ std::string SawListCsv(const Plan& plan) {
     }
   }
   // Pieces left out: no bar, their count, leftover_kind "not cut".
-  for (const NotCut& n : NotCutLines(plan))
+  for (const UnplacedRun& n : UnplacedRuns(plan))
     out += ',' + std::to_string(n.count) + ",,,,," + CsvQuote(n.piece->label) + ',' + L(n.piece->length) + ",,," +
            cut(SawSettingFor(n.piece->angle1, true)) + ',' + cut(SawSettingFor(n.piece->angle2, false)) +
            ",,,not cut\n";

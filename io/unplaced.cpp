@@ -57,6 +57,18 @@ int64_t BarsToHold(std::vector<double> footprints, double capacity, int32_t max_
   return bars;
 }
 
+std::vector<UnplacedRun> UnplacedRuns(const Plan& plan) {
+  std::vector<UnplacedRun> out;
+  for (size_t k = 0; k < plan.unplaced.size();) {
+    const UnplacedPiece& u = plan.unplaced[k];
+    size_t n = 1;
+    while (k + n < plan.unplaced.size() && u.spec >= 0 && plan.unplaced[k + n].spec == u.spec) ++n;
+    out.push_back({&u, n});
+    k += n;
+  }
+  return out;
+}
+
 UnplacedSummary SummarizeUnplaced(const Problem& problem, const Plan& plan) {
   UnplacedSummary out;
   if (plan.unplaced.empty()) return out;

@@ -33,6 +33,14 @@ struct UnplacedSummary {
 
 UnplacedSummary SummarizeUnplaced(const Problem& problem, const Plan& plan);
 
+// The plan's unplaced pieces a run per cut-list line, for the listings: the
+// first piece of the run and how many there are.
+struct UnplacedRun {
+  const UnplacedPiece* piece = nullptr;
+  size_t count = 0;
+};
+std::vector<UnplacedRun> UnplacedRuns(const Plan& plan);
+
 // The warning, a line each: "3 pieces could not be cut:", then one line per
 // cut-list line ("  2 x W4 side 7200 (longer than every stock bar)"), then
 // "  4 more bars of 6000 would cut the rest". Empty when every piece is cut.
