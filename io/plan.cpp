@@ -1,5 +1,7 @@
 #include "plan.h"
 
+#include "number_style.h"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -507,6 +509,7 @@ std::string DescribeOptimality(const Plan& plan) {
 
 std::string DescribeBound(const Plan& plan) {
   const PlanBound& b = plan.lower_bound;
+  const NumberStyle style = StyleOf(plan);
   std::string used, value, gap;
   switch (b.kind) {
     case BoundKind::kNone: return "";
@@ -520,11 +523,17 @@ std::string DescribeBound(const Plan& plan) {
       gap = bars(b.gap);
       break;
     }
-    case BoundKind::kStockLength:
-      used = "stock " + FormatLength(b.used, plan.decimals);
-      value = FormatLength(b.value, plan.decimals);
-      gap = FormatLength(b.gap, plan.decimals);
+    case BoundKind::kStockLength: {
+      // Stock lengths are whole engine units; a bound that is not is shown
+      // to the finer step rather than rounded up past what it proves.
+      const auto length = [&style](double v) {
+        return std::fabs(v - std::round(v)) < 1e-9 ? PrintLength(style, v) : PrintMeasure(style, v);
+      };
+      used = "stock " + length(b.used);
+      value = length(b.value);
+      gap = length(b.gap);
       break;
+    }
     case BoundKind::kStockCost:
       used = "cost " + Cost(b.used, false);
       value = Cost(b.value, false);
@@ -536,12 +545,13 @@ std::string DescribeBound(const Plan& plan) {
   s += used + ", at least " + value + " needed: ";
   if (b.gap == 0.0) return s + "the best possible";
   // Stock cut beyond the bound that goes back to the rack as offcuts is not
-  // lost: the gap counts only what exceeds them (U - K - bound <= the gap).
+  // lost: of the stock used U, K kept as offcuts, at most U - K - bound is
+  // stock no plan needs and nobody keeps.
   if (b.kind == BoundKind::kStockLength && plan.offcut_length > 0.0) {
-    const std::string kept = FormatLength(plan.offcut_length, plan.decimals);
+    const std::string kept = PrintMeasure(style, plan.offcut_length);
     const double beyond = b.gap - plan.offcut_length;
     if (beyond <= 1e-9) return s + "what it cuts beyond that is kept as offcuts (" + kept + ")";
-    return s + "at most " + FormatLength(beyond, plan.decimals) + " (" + Fixed(beyond / b.used * 100.0, 1) +
+    return s + "at most " + PrintMeasure(style, beyond) + " (" + Fixed(beyond / b.used * 100.0, 1) +
            " %) from the best possible beyond the " + kept + " kept as offcuts";
   }
   return s + "at most " + gap + " (" + Fixed(b.gap_percent, 1) + " %) from the best possible";

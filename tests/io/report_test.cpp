@@ -46,6 +46,32 @@ TEST(TextReport, ReportsKeptOffcutsApartFromScrapAndGroupsUnplacedPieces) {
   EXPECT_EQ(s.find("waste"), std::string::npos) << s;
 }
 
+// A plan that cuts free rack offcuts and keeps what it leaves is not called
+// 25.7 % from the best possible for stock that goes back to the rack.
+TEST(TextReport, TheBoundLineCountsKeptOffcutsApart) {
+  struct Case {
+    double kept;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "stock 8080, at least 6000 needed: at most 2080 (25.7 %) from the best possible"},
+      {3288, "stock 8080, at least 6000 needed: what it cuts beyond that is kept as offcuts (3288)"},
+      {2080, "stock 8080, at least 6000 needed: what it cuts beyond that is kept as offcuts (2080)"},
+      {1000, "stock 8080, at least 6000 needed: at most 1080 (13.4 %) from the best possible beyond the 1000 kept "
+             "as offcuts"},
+  };
+  for (const Case& c : cases) {
+    Plan plan;
+    plan.stock_used = 8080;
+    plan.offcut_length = c.kept;
+    plan.lower_bound.kind = BoundKind::kStockLength;
+    plan.lower_bound.value = 6000;
+    UpdateGap(plan);
+    EXPECT_EQ(DescribeBound(plan), c.text) << c.kept;
+    EXPECT_FALSE(ProvenOptimal(plan));  // the gap itself stays what it is
+  }
+}
+
 // A piece ordered 45/45 and turned over on the bar is cut 45° left, 45°
 // right: the report names the cuts as the saw list does, never 135/135.
 TEST(TextReport, NamesCutsAsTheSawIsSet) {
