@@ -641,7 +641,7 @@
         const [suffix, type] = {
           json: ["-plan.json", "application/json"], csv: ["-cuts.csv", "text/csv"],
           svg: ["-plan.svg", "image/svg+xml"], report: ["-plan.txt", "text/plain"],
-          saw_list_csv: ["-saw-list.csv", "text/csv"], offcuts: ["-offcuts.csv", "text/csv"],
+          saw_list_csv: ["-saw-list.csv", "text/csv"], offcuts: ["-rack.csv", "text/csv"],
         }[kind];
         download(await planFile(kind), fileStem() + suffix, type);
       });
