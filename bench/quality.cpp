@@ -40,6 +40,7 @@
 
 #include "formats.h"
 #include "plan.h"
+#include "bounds/lower_bound.h"
 #include "plan_check.h"
 #include "segra.h"
 
@@ -93,6 +94,8 @@ struct Known {
 struct Run {
   int bars = -1;
   int unplaced = 0;
+  // The engine's own bound (the one every report shows) meets the plan.
+  bool proven = false;
   double seconds = 0;
   std::vector<std::string> violations;
 };
@@ -212,6 +215,12 @@ void OnFinish(void* data) {
   c.run->bars = static_cast<int>(plan.bars.size());
   for (const segra::ReadBackPlacement& p : plan.placements) c.run->unplaced += p.bar < 0;
   c.run->violations = segra::CheckReadBack(*c.engine, plan);
+  if (c.run->unplaced == 0) {
+    segra::KnownPlan known;
+    known.bars = c.run->bars;
+    const segra::LowerBound bound = segra::ComputeLowerBound(*c.engine, known);
+    c.run->proven = bound.kind == segra::LowerBoundKind::kBars && bound.value >= c.run->bars;
+  }
   for (std::string& v : segra::CheckSolution(*c.engine, c.engine->Solution())) c.run->violations.push_back(v);
 }
 
@@ -316,7 +325,7 @@ void WriteCsv(const fs::path& file, const std::vector<Row>& rows, const Options&
   out << "set,instance,pieces,capacity,optimum,lower_bound,lp_bound,lp_converged,bound_seconds,ffd";
   for (const Options::Mode& m : o.modes) {
     const std::string e = m.Label();
-    out << ",bars_" << e << ",unplaced_" << e << ",seconds_" << e << ",violations_" << e;
+    out << ",bars_" << e << ",unplaced_" << e << ",seconds_" << e << ",violations_" << e << ",proven_" << e;
   }
   out << ",skipped\n";
   for (const Row& r : rows) {
@@ -327,12 +336,12 @@ void WriteCsv(const fs::path& file, const std::vector<Row>& rows, const Options&
         << ',' << r.ffd;
     for (size_t k = 0; k < o.modes.size(); ++k) {
       if (!r.skipped.empty()) {
-        out << ",,,,";
+        out << ",,,,,";
         continue;
       }
       const Run& run = r.runs[k];
       out << ',' << run.bars << ',' << run.unplaced << ',' << Fixed(run.seconds, 4) << ','
-          << run.violations.size();
+          << run.violations.size() << ',' << (run.proven ? 1 : 0);
     }
     out << ',' << r.skipped << '\n';
   }

@@ -71,9 +71,14 @@ class Diver {
     DiveState root;
     for (const PieceType& t : job_.types) root.demand.push_back(t.count());
     for (const StockKind& k : job_.kinds) root.supply.push_back(k.supply());
+    outcome_.bound = limits_.known_bound;
+    if (Proven()) {
+      outcome_.proven = true;
+      return outcome_;
+    }
     const ColgenResult lp = Solve(root);
     if (!lp.feasible) return outcome_;
-    outcome_.bound = RoundUp(lp.bound);
+    outcome_.bound = std::max(outcome_.bound, RoundUp(lp.bound));
     // Every rule starts from the root's columns.
     lanes_.reserve(std::size(kDiveRules));
     while (lanes_.size() < std::size(kDiveRules)) lanes_.push_back(lanes_.front());

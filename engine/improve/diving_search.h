@@ -30,6 +30,9 @@ struct DivingLimits {
   // both while the budget lasts.
   int32_t max_discrepancies = 1;
   int32_t discrepancy_depth = 3;
+  // A proven lower bound on the job's cost the caller has already (0: none):
+  // the search ends once the best plan meets it.
+  double known_bound = 0.0;
 };
 
 struct DivingOutcome {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bounds/lower_bound.h"
 #include "clock.h"
 #include "colgen/cutting_job.h"
 #include "improve/diving_search.h"
@@ -32,6 +33,31 @@ constexpr double kBaseWork = 7.5e8;
 constexpr double kWorkPerEffort = 7.5e7;
 constexpr double kTypesPerBudget = 100.0;
 
+// The engine's lower bound, in the search's measure, where the step's job is
+// the engine's whole input (one stock group): it prices mitres more closely
+// than the search's own LP and rounds to costs plans can have, so a plan
+// that meets it ends the search at once. 0 when it does not apply.
+double WholeJobBound(const TSegra& engine, const SolutionSegra& plan) {
+  if (engine.State().stock_group_count != 1) return 0.0;
+  const int32_t bars = plan.bars.count();
+  if (bars == 0) return 0.0;
+  KnownPlan known;
+  known.bars = bars;
+  known.stock_length = static_cast<double>(plan.used_length);
+  known.cost = plan.total_cost;
+  const LowerBound bound = ComputeLowerBound(engine, known);
+  switch (bound.kind) {
+    case LowerBoundKind::kBars:
+      // Every bar that can hold a piece has the one length.
+      return bound.value * static_cast<double>(plan.used_length) / static_cast<double>(bars);
+    case LowerBoundKind::kStockLength:
+    case LowerBoundKind::kStockCost:
+      return bound.value;
+    default:
+      return 0.0;
+  }
+}
+
 }  // namespace
 
 void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, const stock1d_array& K) {
@@ -55,6 +81,7 @@ void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, con
     limits.max_discrepancies = engine.effort_level >= 100 ? 3 : engine.effort_level >= 20 ? 2 : 1;
     if (engine.time_limit > 0.0)
       limits.deadline_ms = engine.State().run_start_ms + static_cast<int64_t>(std::ceil(engine.time_limit * 1000.0));
+    limits.known_bound = WholeJobBound(engine, plan);
     const DivingOutcome outcome = DiveForBetterPlan(engine, job, P, K, limits, plan);
     improved = outcome.improved;
     if (outcome.out_of_time) engine.State().time_limit_reached = true;
