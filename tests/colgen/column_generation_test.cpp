@@ -35,6 +35,15 @@ CuttingJob Job(const Case& c) {
   return job;  // cost_unit 0: the bound is not rounded
 }
 
+// Column generation on the case's job from scratch, patterns into `pool`.
+ColgenResult Solve(const Case& c, const ColgenLimits& limits, PatternPool& pool, double& work) {
+  std::vector<int32_t> supply;
+  for (const Kind& k : c.kinds) supply.push_back(k.supply);
+  KnapsackPricing pricing;
+  ColumnGeneration colgen;
+  return colgen.Solve(Job(c), c.demand, supply, {}, pool, pricing, limits, work);
+}
+
 TEST(ColumnGeneration, ReachesTheLpOptimumWorkedOutByHand) {
   const std::vector<Case> cases = {
       // Every pair fits, never all three: each pair half a bar (duals 1/2).
@@ -49,14 +58,9 @@ TEST(ColumnGeneration, ReachesTheLpOptimumWorkedOutByHand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const CuttingJob job = Job(c);
-    std::vector<int32_t> supply;
-    for (const Kind& k : c.kinds) supply.push_back(k.supply);
     PatternPool pool;
-    KnapsackPricing pricing;
-    ColumnGeneration colgen;
     double work = 0.0;
-    const ColgenResult r = colgen.Solve(job, c.demand, supply, {}, pool, pricing, {}, work);
+    const ColgenResult r = Solve(c, {}, pool, work);
     ASSERT_TRUE(r.feasible);
     EXPECT_TRUE(r.converged);
     EXPECT_NEAR(r.bound, c.lp, 1e-6);
@@ -80,18 +84,13 @@ TEST(ColumnGeneration, ReachesTheLpOptimumWorkedOutByHand) {
 // LP optimum.
 TEST(ColumnGeneration, BoundHoldsWhenTheWorkRunsOut) {
   const Case c = {"", {7, 5, 4, 3, 2}, {3, 4, 5, 3, 6}, {{12, 3.0, 100}, {9, 2.0, 3}}, 0.0};
-  const CuttingJob job = Job(c);
-  const std::vector<int32_t> supply = {100, 3};
-  PatternPool pool;
-  KnapsackPricing pricing;
-  ColumnGeneration colgen;
+  PatternPool pool, fresh;
   double work = 0.0;
-  const ColgenResult full = colgen.Solve(job, c.demand, supply, {}, pool, pricing, {}, work);
+  const ColgenResult full = Solve(c, {}, pool, work);
   ASSERT_TRUE(full.converged);
   ColgenLimits limits;
   limits.max_rounds = 1;
-  PatternPool fresh;
-  const ColgenResult cut = colgen.Solve(job, c.demand, supply, {}, fresh, pricing, limits, work);
+  const ColgenResult cut = Solve(c, limits, fresh, work);
   EXPECT_LE(cut.bound, full.bound + 1e-9);
   EXPECT_GE(cut.bound, 0.0);
 }
