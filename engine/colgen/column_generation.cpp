@@ -29,25 +29,29 @@ struct MasterRows {
   size_t rows = 0;
 };
 
-// A supply binds only when it is short of the pieces left (every bar cuts
-// one at least) or the bars are free (the LP would take any number).
+// A supply binds only when it is short of the pieces left that its bars can
+// hold (every bar cuts one at least) or the bars are free (the LP would take
+// any number).
 MasterRows BuildRows(const CuttingJob& job, const std::vector<int32_t>& demand, const std::vector<int32_t>& supply) {
   MasterRows rows;
   rows.row_of.assign(job.types.size(), -1);
-  int64_t pieces = 0;
   for (size_t t = 0; t < job.types.size(); ++t) {
     if (demand[t] <= 0) continue;
     rows.row_of[t] = static_cast<int32_t>(rows.types.size());
     rows.types.push_back(static_cast<int32_t>(t));
-    pieces += demand[t];
   }
   int32_t next = static_cast<int32_t>(rows.types.size());
   std::vector<int32_t> row_of_supply(job.kinds.size(), -1);
   for (size_t j = 0; j < job.kinds.size(); ++j) {
     if (supply[j] <= 0) continue;
     rows.kinds.push_back(static_cast<int32_t>(j));
-    const size_t root = job.kinds[j].share >= 0 ? static_cast<size_t>(job.kinds[j].share) : j;
-    const bool binds = supply[j] < pieces || !(job.kinds[j].cost > 0.0);
+    const StockKind& kind = job.kinds[j];
+    int64_t pieces = 0;
+    for (int32_t t : rows.types)
+      if (job.types[static_cast<size_t>(t)].size <= kind.capacity && kind.Takes(job.types[static_cast<size_t>(t)]))
+        pieces += demand[static_cast<size_t>(t)];
+    const size_t root = kind.share >= 0 ? static_cast<size_t>(kind.share) : j;
+    const bool binds = supply[j] < pieces || !(kind.cost > 0.0);
     if (binds && row_of_supply[root] < 0) row_of_supply[root] = next++;
     rows.supply_row.push_back(binds ? row_of_supply[root] : -1);
   }
@@ -158,9 +162,11 @@ ColgenResult ColumnGeneration::Solve(const CuttingJob& job, const std::vector<in
   };
 
   // The starting basis: one single-type pattern per row, as many copies as
-  // can be cut (up to the demand) on the unlimited kind that makes a copy
-  // cheapest, and the surplus of every supply row: feasible from the start.
+  // can be cut (up to the demand) on the kind that makes a copy cheapest
+  // among those with the bars left for it, and the surplus of every supply
+  // row: feasible from the start.
   std::vector<size_t> basis(m);
+  std::vector<double> bars_left = supply_of_row;
   for (size_t r = 0; r < mt; ++r) {
     const PieceType& type = job.types[static_cast<size_t>(rows[r])];
     int32_t best_id = -1;
@@ -171,10 +177,11 @@ ColgenResult ColumnGeneration::Solve(const CuttingJob& job, const std::vector<in
       const StockKind& kind = job.kinds[static_cast<size_t>(j)];
       if (type.size > kind.capacity || !kind.Takes(type)) continue;
       fits_some = true;
-      if (layout.supply_row[k] >= 0) continue;
       int64_t most = std::min<int64_t>(row_limits[r], kind.capacity / type.size);
       if (job.rules.max_count > 0) most = std::min(most, job.rules.max_count);
       for (int64_t copies = most; copies >= 1; --copies) {
+        const int32_t srow = layout.supply_row[k];
+        if (srow >= 0 && bars_left[static_cast<size_t>(srow)] * (1.0 - 1e-5) < rhs[r] / static_cast<double>(copies)) break;
         Pattern p;
         p.kind = j;
         p.counts.push_back({rows[r], static_cast<int32_t>(copies)});
@@ -189,6 +196,11 @@ ColgenResult ColumnGeneration::Solve(const CuttingJob& job, const std::vector<in
       }
     }
     if (!fits_some) return result;  // the piece fits no bar still in supply
+    if (best_id >= 0) {
+      const Pattern& p = pool[best_id];
+      if (const int32_t srow = supply_row_of[static_cast<size_t>(p.kind)]; srow >= 0)
+        bars_left[static_cast<size_t>(srow)] -= rhs[r] / static_cast<double>(p.counts.front().second);
+    }
     basis[r] = best_id >= 0 ? static_cast<size_t>(add_pattern(best_id))
                             : add_other(kArtificialCost, {{static_cast<int32_t>(r), 1.0}});
   }
@@ -207,8 +219,9 @@ ColgenResult ColumnGeneration::Solve(const CuttingJob& job, const std::vector<in
     add_other(0.0, {{static_cast<int32_t>(r), -1.0}, {static_cast<int32_t>(r + 1), 1.0}});
   add_other(0.0, {{static_cast<int32_t>(mt - 1), -1.0}});
   for (size_t row = mt; row < m; ++row) basis[row] = add_other(0.0, {{static_cast<int32_t>(row), -1.0}});
-  if (!master.SetBasis(basis)) return result;
-  work += static_cast<double>(m) * static_cast<double>(m) * static_cast<double>(m);
+  const bool started = master.SetBasis(basis);
+  work += master.RefactorWork();
+  if (!started) return result;
   result.feasible = true;
 
   const double unit = job.cost_unit / top_cost;
@@ -240,16 +253,15 @@ ColgenResult ColumnGeneration::Solve(const CuttingJob& job, const std::vector<in
   query.pool = &pool;
   std::vector<double> pi_demand(mt), least_reduced(m);
   int64_t pivots = 0;
-  int64_t refactors = master.Refactors();
+  double refactored = master.RefactorWork();
   double master_value = HUGE_VAL;
   for (;;) {
     const int64_t before = pivots;
     const int64_t allowed = std::min<int64_t>(
         max_pivots - pivots, 1 + static_cast<int64_t>(std::min(1e15, std::max(0.0, limits.work_end - work) / m2)));
     const bool optimal = master.Optimize(allowed, pivots);
-    work += static_cast<double>(pivots - before) * (m2 + master.PoolSize()) +
-            static_cast<double>(master.Refactors() - refactors) * m2 * static_cast<double>(m);
-    refactors = master.Refactors();
+    work += static_cast<double>(pivots - before) * (m2 + master.PoolSize()) + master.RefactorWork() - refactored;
+    refactored = master.RefactorWork();
     if (!optimal || pivots >= max_pivots) break;
     const std::vector<double>& pi = master.Duals();
     master_value = master.UpperValue(exact_rhs);

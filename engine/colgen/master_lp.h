@@ -74,8 +74,10 @@ class MasterLp {
 
   size_t ColumnCount() const { return cost_.size(); }
 
-  // Refactorisations so far, each about m^3 operations.
-  int64_t Refactors() const { return refactors_; }
+  // Work of the refactorisations so far: row operations times m (a basis
+  // of single-piece patterns and slacks is diagonal and costs m^2, a dense
+  // one up to m^3).
+  double RefactorWork() const { return refactor_work_; }
 
   // The value of column c in the current basic solution (at the right-hand
   // side given, so perturbed with it); 0 for a nonbasic column.
@@ -188,7 +190,6 @@ class MasterLp {
   // x = B^-1 rhs.
   bool Refactor() {
     since_refactor_ = 0;
-    ++refactors_;
     std::vector<double>& a = work_;
     a.assign(m_ * m_, 0.0);  // B by rows: a[i * m + k]
     for (size_t k = 0; k < m_; ++k)
@@ -215,10 +216,12 @@ class MasterLp {
         a[col * m_ + j] *= scale;
         inv[col * m_ + j] *= scale;
       }
+      refactor_work_ += static_cast<double>(m_);
       for (size_t r = 0; r < m_; ++r) {
         if (r == col) continue;
         const double f = a[r * m_ + col];
         if (f == 0.0) continue;
+        refactor_work_ += static_cast<double>(m_);
         for (size_t j = 0; j < m_; ++j) {
           a[r * m_ + j] -= f * a[col * m_ + j];
           inv[r * m_ + j] -= f * inv[col * m_ + j];
@@ -256,7 +259,7 @@ class MasterLp {
   std::vector<double> weight_;  // devex reference weights, by column
   std::vector<double> pi_, u_, row_, work_, work2_;
   size_t since_refactor_ = 0;
-  int64_t refactors_ = 0;
+  double refactor_work_ = 0.0;
 };
 
 }  // namespace segra
