@@ -131,7 +131,7 @@ class Diver {
     limits.cutoff = best_cost_ - s.fixed_cost - Slack();
     limits.stop = stop;
     limits.work_end = std::min(budget_end_, lane_entered_ + lane_share_ - lanes_[lane_].work);
-    FittedPricing pricing(lanes_[lane_].fit);
+    FittedPricing pricing(knapsack_, lanes_[lane_].fit);
     return colgen_.Solve(job_, s.demand, s.supply, s.tabu, Pool(), pricing, limits, work_);
   }
 
@@ -364,6 +364,7 @@ class Diver {
   PatternPool& Pool() { return lanes_[lane_].pool; }
   const PatternPool& Pool() const { return lanes_[lane_].pool; }
   ColumnGeneration colgen_;
+  KnapsackPricing knapsack_;
   DivingOutcome outcome_;
 };
 

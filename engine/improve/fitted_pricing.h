@@ -15,7 +15,8 @@ namespace segra {
 
 class FittedPricing final : public Pricing {
  public:
-  explicit FittedPricing(PatternFit& fit) : fit_(fit) {}
+  // `knapsack` keeps its working memory from one master to the next.
+  FittedPricing(KnapsackPricing& knapsack, PatternFit& fit) : fit_(fit), knapsack_(knapsack) {}
 
   void Price(const PricingQuery& query, const std::vector<int32_t>& kinds, std::vector<PricedPattern>& out,
              double& work) override;
@@ -25,7 +26,7 @@ class FittedPricing final : public Pricing {
   void CollectRefused(const PricingQuery& query, int32_t kind);
 
   PatternFit& fit_;
-  KnapsackPricing knapsack_;
+  KnapsackPricing& knapsack_;
   PricedPattern again_;
   std::vector<std::vector<int64_t>> refused_;
   std::vector<int32_t> row_of_;
