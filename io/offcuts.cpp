@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "formats.h"
+#include "number_style.h"
 #include "purchase.h"
 #include "text_table.h"
 #include "utf8.h"
@@ -58,7 +59,8 @@ std::string OffcutListText(const Plan& plan) {
   std::string out = "Offcuts to keep (" + std::to_string(rack.size()) + ")\n";
   if (rack.empty()) return out + "  none reach the minimum length kept\n";
   TextTable table({{"label", false}, {"length", true}});
-  for (const StockSpec& s : rack) table.Add({AsUtf8(s.label), FormatLength(s.length, plan.decimals)});
+  const NumberStyle style = StyleOf(plan);
+  for (const StockSpec& s : rack) table.Add({AsUtf8(s.label), PrintLength(style, s.length)});
   return out + table.Render();
 }
 

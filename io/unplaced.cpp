@@ -1,5 +1,7 @@
 #include "unplaced.h"
 
+#include "number_style.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -138,14 +140,14 @@ std::vector<std::string> DescribeUnplaced(const Problem& problem, const Plan& pl
   const UnplacedSummary summary = SummarizeUnplaced(problem, plan);
   std::vector<std::string> out;
   if (summary.pieces == 0) return out;
-  const int d = problem.settings.decimals;
+  const NumberStyle style = StyleOf(plan);
   out.push_back(std::to_string(summary.pieces) + (summary.pieces == 1 ? " piece" : " pieces") +
                 " could not be cut:");
   bool all_too_long = true;
   for (const UnplacedLine& line : summary.lines) {
     std::string text = "  " + std::to_string(line.count) + " x ";
     if (!line.label.empty()) text += AsUtf8(line.label) + " ";
-    text += FormatLength(line.length, d);
+    text += PrintLength(style, line.length);
     if (line.too_long)
       text += problem.settings.length_search_min > 0 ? " (longer than the longest searched length)"
                                                       : " (longer than every stock bar)";
@@ -158,7 +160,7 @@ std::vector<std::string> DescribeUnplaced(const Problem& problem, const Plan& pl
   }
   if (summary.more_bars > 0)
     out.push_back("  " + std::to_string(summary.more_bars) + " more " + (summary.more_bars == 1 ? "bar" : "bars") +
-                  " of " + FormatLength(summary.more_bar_length, d) + " would cut the rest");
+                  " of " + PrintLength(style, summary.more_bar_length) + " would cut the rest");
   if (all_too_long && plan.pieces_placed == 0 && problem.settings.length_search_min == 0)
     out.push_back("  no piece fits any stock bar: are the cut list and the stock list given in the wrong order?");
   return out;
