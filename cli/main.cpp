@@ -75,6 +75,7 @@ struct Options {
   std::string pdf_out;
   std::string paper = "a4";  // a4 or letter
   std::string plan_in;  // segra check: the plan file to verify
+  const Plan* plan = nullptr;  // segra check: its plan, whose settings fill in what the job leaves unsaid
   bool quiet = false;
   bool no_improve = false;  // --no-improve: the strategies' plan as it is
   bool strict = false;      // --strict: unknown columns are errors
@@ -137,8 +138,8 @@ std::optional<int> DecimalsOption(const Options& o) {
 // --unit in: lengths in the lists and flags may be fractions.
 bool InchesGiven(const Options& o) {
   for (size_t k = 0; k < o.settings.size(); ++k)
-    if (std::string_view(SettingsTable()[k].key) == "unit") return o.settings[k] == "in";
-  return false;
+    if (std::string_view(SettingsTable()[k].key) == "unit" && o.settings[k]) return o.settings[k] == "in";
+  return o.plan && o.plan->unit == kInches;
 }
 
 // The decimals the length flags use ("--kerf 2.5": 1), which lists read
@@ -195,12 +196,14 @@ Problem LoadJob(const Options& o) {
   }
   Problem problem;
   std::vector<StockFile> stock_files;
+  std::vector<std::string> settings_given;  // by the job file
   if (format == "json") {
     if (inputs.size() != 1 || !cuts.empty()) Fail("--format json takes exactly one job file (and any --stock)");
     std::istringstream in(ReadInput(inputs[0]));
     InputError error;
     ReadNotes job_notes;
     Check(ReadProblemJson(in, Name(inputs[0]), ListOptions(o), problem, job_notes, error), error);
+    settings_given = job_notes.settings;
     stock_files.push_back({inputs[0], 0, problem.stock.size()});
     // More stock (an offcut rack) in the job's unit.
     ReadOptions read = ListOptions(o);
@@ -271,6 +274,7 @@ Problem LoadJob(const Options& o) {
   } else {
     Fail("--format: must be auto, json, csv, bpp or csp, not " + format);
   }
+  if (o.plan) TakeSettingsFromPlan(*o.plan, settings_given, problem.settings);
   ApplyOptions(o, problem.settings);
   ResolveUnlimitedStock(problem);  // the pieces and the trim are final now
   InputError error;
@@ -423,6 +427,7 @@ int Solve(const Options& o) {
   // Said before the plan, so that nobody saws from a plan that misses pieces.
   const std::vector<std::string> unplaced = DescribeUnplaced(problem, plan);
   for (size_t k = 0; k < unplaced.size(); ++k) std::cerr << (k == 0 ? "segra: warning: " : "") << unplaced[k] << "\n";
+  for (const std::string& bar : WindowBreaks(plan)) std::cerr << "segra: warning: " << bar << "\n";
 
   std::vector<OutputFile> files;
   if (!o.json_out.empty()) {
@@ -461,14 +466,18 @@ int Solve(const Options& o) {
 }
 
 // Verifies a plan file against its job (see CheckPlan): the settings it
-// records, every piece and bar against the job's lists, and the cut geometry.
+// records, every piece and bar against the job's lists, the cut geometry and
+// the positions. What the job file and the flags leave unsaid is taken from
+// the plan (its decimals too); what they say must be what the plan records.
 // Exit 0 when sound, 1 with one line per fault.
-int CheckPlanFile(const Options& o) {
-  const Problem problem = LoadJob(o);
+int CheckPlanFile(Options o) {
   Plan plan;
   std::istringstream in(ReadInput(o.plan_in));
   InputError error;
   Check(ReadPlanJson(in, Name(o.plan_in), plan, error), error);
+  if (!o.decimals) o.decimals = plan.decimals;
+  o.plan = &plan;
+  const Problem problem = LoadJob(o);
   const std::vector<std::string> violations = CheckPlan(problem, plan);
   std::string text;
   for (const std::string& v : violations) text += o.plan_in + ": " + v + "\n";
@@ -477,8 +486,9 @@ int CheckPlanFile(const Options& o) {
   return violations.empty() ? 0 : 1;
 }
 
-// The job inputs and the engine settings, shared by solve and check.
-void AddJobOptions(CLI::App* command, Options& o) {
+// The job inputs and the engine settings, shared by solve and check; check
+// takes only the settings a plan is checked under.
+void AddJobOptions(CLI::App* command, Options& o, bool checking) {
   command->add_option("inputs", o.inputs, "job.json, or cuts.csv stock.csv, or one bpp/csp file");
   command->add_option("--cuts", o.cuts, "cut-list CSV");
   command->add_option("--stock", o.stock, "stock CSV; may be given several times (new stock, the offcut rack)")
@@ -488,6 +498,7 @@ void AddJobOptions(CLI::App* command, Options& o) {
   o.settings.assign(SettingsTable().size(), std::nullopt);
   for (size_t k = 0; k < SettingsTable().size(); ++k) {
     const SettingSpec& spec = SettingsTable()[k];
+    if (checking && !CheckedSetting(spec.key)) continue;
     command->add_option(spec.flag, o.settings[k], SettingHelp(spec))->type_name(SettingTypeName(spec));
   }
 }
@@ -508,7 +519,7 @@ int main(int argc, char** argv) {
   app.footer(footer);
   Options o;
   CLI::App* solve = app.add_subcommand("solve", "Plan a cut list on the stock and print the plan");
-  AddJobOptions(solve, o);
+  AddJobOptions(solve, o, false);
   solve->footer(footer);
   solve->add_option("--json", o.json_out, "write the plan as JSON (- for standard output, in place of the report)");
   solve->add_option("--csv", o.csv_out, "write one row per cut piece (- for standard output)");
@@ -525,8 +536,12 @@ int main(int argc, char** argv) {
   solve->add_flag("-q,--quiet", o.quiet, "no progress line");
   solve->add_flag("--no-improve", o.no_improve, "no improvement search: the strategies' plan (--improve off)");
   CLI::App* check = app.add_subcommand("check", "Verify a plan file (from solve --json) against its job");
-  AddJobOptions(check, o);
-  check->footer(footer);
+  AddJobOptions(check, o, true);
+  check->footer(
+      "The settings come from the plan file; the job file and the flags need give none. A setting they do give\n"
+      "must be the plan's (the unit and the decimals too), or the plan is refused as made for other settings.\n"
+      "Checked: every piece and bar against the lists, the cut geometry, every piece's position, and the\n"
+      "forbidden leftover window. Exit status: 0 the plan is sound, 1 it has faults (one line each), 2 bad input."),
   check->add_option("--plan", o.plan_in, "the plan JSON to verify")->required();
   try {
     app.parse(argc, argv);

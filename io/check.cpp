@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "fields.h"
+#include "settings.h"
 #include "records.h"
 #include "segra.h"
 #include "utf8.h"
@@ -148,18 +149,60 @@ std::string OtherJob(const Context& c) {
          std::to_string(records);
 }
 
+// A setting's value as its flag takes it: "4", "on", "cost", "50,799".
+std::string ValueText(const SettingSpec& spec, const Settings& s) {
+  if (spec.zero_is_off && GetSettingField(s, spec.fields[0]) == 0) return "off";
+  std::string out;
+  for (const SettingField& f : spec.fields) {
+    const double v = GetSettingField(s, f);
+    std::string text;
+    switch (f.kind) {
+      case SettingKind::kLength:
+      case SettingKind::kFineLength: text = FormatLength(v, s.decimals); break;
+      case SettingKind::kSwitch: text = v != 0 ? "on" : "off"; break;
+      case SettingKind::kChoice:
+        for (const SettingChoice& choice : spec.choices)
+          if (choice.value == v) text = choice.word;
+        break;
+      default: {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.10g", v);
+        text = buf;
+      }
+    }
+    out += (out.empty() ? "" : ",") + text;
+  }
+  return out;
+}
+
+// Fractional values went through the plan file's decimal text.
+bool SameSetting(const SettingSpec& spec, const Settings& a, const Settings& b) {
+  if (spec.zero_is_off && GetSettingField(a, spec.fields[0]) == 0 && GetSettingField(b, spec.fields[0]) == 0)
+    return true;
+  for (const SettingField& f : spec.fields) {
+    const double x = GetSettingField(a, f), y = GetSettingField(b, f);
+    if (std::fabs(x - y) > 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)})) return false;
+  }
+  return true;
+}
+
+bool Recorded(const Plan& plan, std::string_view key) {
+  return std::find(plan.settings_unrecorded.begin(), plan.settings_unrecorded.end(), key) ==
+         plan.settings_unrecorded.end();
+}
+
 std::string OtherSettings(const Context& c) {
-  const Settings& s = c.job.settings;
+  const Settings in_plan = PlanSettings(c.plan);
   std::string diffs;
-  auto compare = [&](const char* name, int32_t in_plan, int32_t in_job) {
-    if (in_plan == in_job) return;
-    diffs += (diffs.empty() ? "" : "; ") + std::string(name) + " " + c.L(in_plan) + " in the plan, " + c.L(in_job) +
-             " in the job";
-  };
-  compare("kerf", c.plan.kerf, s.kerf);
-  compare("profile height", c.plan.profile_height, s.profile_height);
-  compare("trim", c.plan.trim, s.trim);
-  compare("offcuts from", c.plan.min_remnant, s.min_remnant);
+  for (const SettingSpec& spec : SettingsTable()) {
+    const std::string_view key = spec.key;
+    if (!CheckedSetting(key) || key == "decimals" || key == "unit" || !Recorded(c.plan, key)) continue;
+    if (SameSetting(spec, in_plan, c.job.settings)) continue;
+    std::string name(key);
+    std::replace(name.begin(), name.end(), '_', ' ');
+    diffs += (diffs.empty() ? "" : "; ") + name + " " + ValueText(spec, in_plan) + " in the plan, " +
+             ValueText(spec, c.job.settings) + " in the job";
+  }
   return diffs.empty() ? "" : "the plan was made with other settings than the job's: " + diffs;
 }
 
@@ -299,7 +342,88 @@ std::vector<std::string> CheckGeometry(const Context& c) {
   return out;
 }
 
+// Positions are written at full precision: they must come back as the
+// pieces and the cuts before them put them.
+bool Near(double a, double b) { return std::fabs(a - b) <= 1e-6 + 1e-12 * std::max(std::fabs(a), std::fabs(b)); }
+
+// Every piece where the cuts before it put it, and each bar's saw cuts,
+// overlaps and allowances as its pieces make them. A plan's positions are
+// what the saw list and the diagram show, so an edited one is a fault even
+// when the pieces still fit.
+void CheckPositions(const Context& c, Faults& faults) {
+  const Settings& s = c.job.settings;
+  for (size_t b = 0; b < c.plan.bars.size(); ++b) {
+    const PlanBar& bar = c.plan.bars[b];
+    PlanBar laid = bar;
+    laid.kerf = laid.overlap = laid.allowance = 0.0;
+    LayBar(laid, s, bar.stock_length - s.trim);
+    const std::string bar_name = "bar " + std::to_string(b + 1);
+    for (size_t k = 0; k < bar.pieces.size(); ++k) {
+      const PlacedPiece& p = bar.pieces[k];
+      const double at = p.position, want = laid.pieces[k].position;
+      if (Near(at, want)) continue;
+      const std::string where = bar_name + ", piece " + std::to_string(k + 1) + Quoted(p.label) + ": ";
+      if (at + p.length > bar.stock_length + 1e-6)
+        faults.Add(where + "lies past the bar's end (from " + c.L(at) + " to " + c.L(at + p.length) + " on a bar of " +
+                   c.L(bar.stock_length) + ")");
+      else if (at < want && k == 0)
+        faults.Add(where + "starts at " + c.L(at) + ", before the bar's start " + c.L(want) + " (the trim)");
+      else if (at < want)
+        faults.Add(where + "overlaps the piece before it: at " + c.L(at) + ", where the cut before it allows " +
+                   c.L(want) + " at the earliest");
+      else
+        faults.Add(where + "position " + c.L(at) + " in the plan, " + c.L(want) + " by the pieces and cuts before it");
+    }
+    const auto total = [&](const char* what, double in_plan, double made) {
+      if (!Near(in_plan, made))
+        faults.Add(bar_name + ": " + what + " " + c.L(in_plan) + " in the plan, " + c.L(made) + " by its cuts");
+    };
+    total("kerf", bar.kerf, laid.kerf);
+    total("overlap", bar.overlap, laid.overlap);
+    total("allowance", bar.allowance, laid.allowance);
+  }
+}
+
+// A leftover strictly inside the window; a hair's breadth at either end is
+// the window's own bound written as a decimal.
+bool InWindow(double leftover, const Settings& s) {
+  const bool window = s.forbidden_leftover_min != 0 || s.forbidden_leftover_max != 0;
+  return window && leftover > s.forbidden_leftover_min + 1e-6 && leftover < s.forbidden_leftover_max - 1e-6;
+}
+
+std::vector<std::string> WindowBreaks(const Plan& plan, const Settings& s) {
+  std::vector<std::string> out;
+  const auto L = [&](double v) { return FormatLength(v, s.decimals) + " " + UnitName(s.unit); };
+  for (size_t b = 0; b < plan.bars.size(); ++b)
+    if (InWindow(plan.bars[b].waste, s))
+      out.push_back("bar " + std::to_string(b + 1) + ": leftover " + L(plan.bars[b].waste) +
+                    " lies inside the forbidden leftover window (" + FormatLength(s.forbidden_leftover_min, s.decimals) +
+                    " to " + L(s.forbidden_leftover_max) + ")");
+  return out;
+}
+
 }  // namespace
+
+bool CheckedSetting(std::string_view key) {
+  static constexpr std::string_view kChecked[] = {
+      "decimals", "unit",     "kerf",    "profile_height", "max_pieces_per_bar", "forbidden_leftover", "joint_allowance",
+      "tolerance", "mirrored", "reversed", "swapped",       "length_search",      "trim",               "min_remnant"};
+  return std::find(std::begin(kChecked), std::end(kChecked), key) != std::end(kChecked);
+}
+
+void TakeSettingsFromPlan(const Plan& plan, const std::vector<std::string>& given, Settings& settings) {
+  if (settings.decimals != plan.decimals) return;
+  const Settings in_plan = PlanSettings(plan);
+  for (const SettingSpec& spec : SettingsTable()) {
+    const std::string_view key = spec.key;
+    if (!CheckedSetting(key) || key == "decimals" || !Recorded(plan, key) ||
+        std::find(given.begin(), given.end(), key) != given.end())
+      continue;
+    for (const SettingField& f : spec.fields) SetSettingField(settings, f, GetSettingField(in_plan, f));
+  }
+}
+
+std::vector<std::string> WindowBreaks(const Plan& plan) { return WindowBreaks(plan, PlanSettings(plan)); }
 
 std::vector<std::string> CheckPlan(const Problem& problem, const Plan& plan) {
   Context c{problem, plan, fields::RecordSpecs(problem.pieces), fields::RecordSpecs(problem.stock),
@@ -307,13 +431,19 @@ std::vector<std::string> CheckPlan(const Problem& problem, const Plan& plan) {
   if (plan.decimals != problem.settings.decimals)
     return {"the plan's lengths carry " + std::to_string(plan.decimals) + " decimals, the job's " +
             std::to_string(problem.settings.decimals)};
+  if (plan.unit != problem.settings.unit)
+    return {std::string("the plan's lengths are in ") + UnitName(plan.unit) + ", the job's in " +
+            UnitName(problem.settings.unit)};
   if (std::string other = OtherJob(c); !other.empty()) return {other};
   if (std::string other = OtherSettings(c); !other.empty()) return {other};
   Faults faults;
   CheckPieces(c, faults);
   CheckStock(c, faults);
   if (!faults.empty()) return faults.Finish();
-  return CheckGeometry(c);
+  if (std::vector<std::string> geometry = CheckGeometry(c); !geometry.empty()) return geometry;
+  CheckPositions(c, faults);
+  if (!faults.empty()) return faults.Finish();
+  return WindowBreaks(plan, problem.settings);
 }
 
 }  // namespace segra::io

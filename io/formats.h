@@ -68,6 +68,7 @@ struct ReadNotes {
   int decimals = 0;                  // the decimals the lengths were read with
   bool fractions = false;            // a length was written as a fraction ("12 3/8")
   std::vector<InputError> warnings;  // what was ignored or assumed, one line each
+  std::vector<std::string> settings; // a job file: the keys its "settings" gives
 };
 
 // Cut-list and stock CSV files. Column names are matched without regard to

@@ -184,6 +184,11 @@ bool ReadSetting(ObjectReader& r, const SettingSpec& spec, Settings& s) {
   return CheckSetting(spec, s, at, why, true) || w.Fail(at->key, why);
 }
 
+// The decimals and the unit: a plan file keeps them under "units".
+bool IsUnitSetting(const SettingSpec& spec) {
+  return std::string_view(spec.key) == "decimals" || std::string_view(spec.key) == "unit";
+}
+
 // The settings object. Decimals come first: every length is read with them,
 // and `decimals_override` >= 0 replaces the file's own.
 bool ReadSettings(ObjectReader& r, Settings& s, int decimals_override) {
@@ -308,6 +313,9 @@ bool ReadProblemJson(std::istream& in, const std::string& name, const ReadOption
   }
   ResolveUnlimitedStock(p);
   notes.decimals = p.settings.decimals;
+  if (settings && settings->is_object())
+    for (const SettingSpec& spec : SettingsTable())
+      if (settings->Find(spec.key)) notes.settings.push_back(spec.key);
   problem = std::move(p);
   return true;
 }
@@ -363,14 +371,14 @@ json PurchaseJson(const Plan& plan) {
             {"scrap", Length(t.scrap, d)}}}};
 }
 
-}  // namespace
-
-void WriteProblemJson(std::ostream& out, const Problem& problem) {
-  const Settings& s = problem.settings;
+// Every setting as a job file's "settings" holds it; a plan file keeps the
+// decimals and the unit under "units" instead (`units` false).
+json SettingsJson(const Settings& s, bool units) {
   const int d = s.decimals;
   json settings = json::object();
   for (const SettingSpec& spec : SettingsTable()) {
     if (spec.zero_is_off && GetSettingField(s, spec.fields[0]) == 0) continue;
+    if (!units && IsUnitSetting(spec)) continue;
     json value = json::object();
     for (const SettingField& f : spec.fields) {
       const double v = GetSettingField(s, f);
@@ -389,6 +397,14 @@ void WriteProblemJson(std::ostream& out, const Problem& problem) {
     }
     settings[spec.key] = value;
   }
+  return settings;
+}
+
+}  // namespace
+
+void WriteProblemJson(std::ostream& out, const Problem& problem) {
+  const int d = problem.settings.decimals;
+  const json settings = SettingsJson(problem.settings, true);
   json pieces = json::array();
   for (const PieceSpec& p : problem.pieces)
     pieces.push_back({{"length", Length(p.length, d)},
@@ -467,11 +483,7 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
       {"version", kPlanJsonVersion},
       {"name", Utf8Text(plan.name)},
       {"units", {{"decimals", d}, {"unit", UnitName(plan.unit)}}},
-      {"settings",
-       {{"kerf", Length(plan.kerf, d)},
-        {"profile_height", Length(plan.profile_height, d)},
-        {"trim", Length(plan.trim, d)},
-        {"min_remnant", Length(plan.min_remnant, d)}}},
+      {"settings", SettingsJson(PlanSettings(plan), false)},
       {"bars", bars},
       {"unplaced", unplaced},
       {"purchase", PurchaseJson(plan)},
@@ -542,6 +554,27 @@ bool IntField(ObjectReader& r, const std::string& key, int32_t& out) {
   return r.Number(key, out, IntCheck);
 }
 
+// The settings the plan was made with, read as a job file's, in the plan's
+// decimals and unit. A file that lacks a setting that is never left out
+// (one written before every setting was kept) records only what it gives.
+bool ReadPlanSettings(ObjectReader& top, Plan& p) {
+  ObjectReader st = top.Child("settings");
+  if (!ReadSettings(st, p.settings, p.decimals)) return false;
+  if (st.Has("unit") && p.settings.unit != p.unit) return st.Fail("unit", "differs from units.unit");
+  p.settings.unit = p.unit;
+  bool complete = true;
+  for (const SettingSpec& spec : SettingsTable())
+    complete = complete && (IsUnitSetting(spec) || spec.zero_is_off || st.Has(spec.key));
+  for (const SettingSpec& spec : SettingsTable())
+    if (!IsUnitSetting(spec) && !st.Has(spec.key) && !(complete && spec.zero_is_off))
+      p.settings_unrecorded.push_back(spec.key);
+  p.kerf = p.settings.kerf;
+  p.profile_height = p.settings.profile_height;
+  p.trim = p.settings.trim;
+  p.min_remnant = p.settings.min_remnant;
+  return true;
+}
+
 }  // namespace
 
 bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputError& error) {
@@ -578,11 +611,7 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
   for (int32_t u : {kMillimetres, kCentimetres, kMetres, kInches})
     if (unit == UnitName(u)) p.unit = u;
   if (p.unit < 0) return units.Fail("unit", "must be mm, cm, m or in, not " + unit);
-  ObjectReader st = top.Child("settings");
-  if (!st.IsObject() || !IntLength(st, "kerf", d, p.kerf) ||
-      !IntLength(st, "profile_height", d, p.profile_height) || !IntLength(st, "trim", d, p.trim) ||
-      !IntLength(st, "min_remnant", d, p.min_remnant))
-    return false;
+  if (!ReadPlanSettings(top, p)) return false;
   auto list = [&](const std::string& key, auto read_one) {
     if (!top.Has(key) || !top.At(key).is_array()) return top.Fail(key, "must be an array");
     ObjectReader items = top.Child(key);

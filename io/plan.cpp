@@ -16,6 +16,7 @@
 #include "compare.h"
 #include "segra.h"
 #include "fields.h"
+#include "plausible.h"
 #include "settings.h"
 
 namespace segra::io {
@@ -71,6 +72,7 @@ bool ValidateProblem(const Problem& problem, InputError& error) {
       return fault.Set(pf, p.line, "quantity",
                        "more than " + std::to_string(kMaxRecords) + " pieces in all");
   }
+  if (!CheckPieceShapes(problem, error)) return false;
   if (search) return true;  // the stock list is replaced by the searched lengths
 
   const std::string& tf = problem.stock_file;
@@ -117,10 +119,6 @@ void LoadProblem(TSegra& engine, const Problem& problem) {
   ApplySettings(engine, s);
 }
 
-namespace {
-
-// Lays the pieces along the bar the way the engine's fill measures them, so
-// positions, kerfs and overlaps agree with the leftover the engine reports.
 void LayBar(PlanBar& bar, const Settings& s, int32_t engine_length) {
   const double eps = s.tolerance;
   // The fixed-orientation variants only overlap cuts that nest.
@@ -167,6 +165,8 @@ void LayBar(PlanBar& bar, const Settings& s, int32_t engine_length) {
   }
   if (!bar.pieces.empty()) bar.kerf += std::clamp(engine_length - used, 0.0, double(s.kerf));
 }
+
+namespace {
 
 // ReadPlan with the bound of the input when it is known already.
 Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound* input_bound);
@@ -237,6 +237,7 @@ Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound*
   plan.min_remnant = s.min_remnant;
   plan.kerf = s.kerf;
   plan.profile_height = s.profile_height;
+  plan.settings = s;
   if (s.length_search_min <= 0) plan.stock = problem.stock;
 
   const std::vector<int32_t> piece_spec = fields::RecordSpecs(problem.pieces);
@@ -339,6 +340,17 @@ Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound*
 }  // namespace
 
 Plan ReadPlan(TSegra& engine, const Problem& problem) { return ReadPlanWithBound(engine, problem, nullptr); }
+
+Settings PlanSettings(const Plan& plan) {
+  Settings s = plan.settings;
+  s.decimals = plan.decimals;
+  s.unit = plan.unit;
+  s.trim = plan.trim;
+  s.min_remnant = plan.min_remnant;
+  s.kerf = plan.kerf;
+  s.profile_height = plan.profile_height;
+  return s;
+}
 
 namespace {
 

@@ -114,7 +114,8 @@ struct InputError {
 // Checks everything the engine cannot take safely: lengths and quantities
 // below 1, angles outside (0, 180) or not finite, non-finite or negative costs,
 // a trim that eats a whole bar, totals beyond the engine's 32-bit lengths, an
-// empty list. Returns false and fills `error` on the first fault.
+// empty list, a piece no saw can cut (CheckPieceShapes, plausible.h). Returns
+// false and fills `error` on the first fault.
 bool ValidateProblem(const Problem& problem, InputError& error);
 
 // A stock-length search tries at most this many candidate lengths; a longer
@@ -209,6 +210,13 @@ struct Plan {
   int32_t min_remnant = 0;
   int32_t kerf = 0;
   int32_t profile_height = 0;
+  // Every setting the plan was made with. The fields above are its own for
+  // decimals, unit, trim, min_remnant, kerf and profile height (PlanSettings
+  // joins the two).
+  Settings settings;
+  // Settings a plan file did not record (files written before every setting
+  // was kept), by key: a check takes the job's for them.
+  std::vector<std::string> settings_unrecorded;
   std::vector<PlanBar> bars;          // in cutting order
   std::vector<UnplacedPiece> unplaced;
   // Totals, engine units.
@@ -234,6 +242,10 @@ struct Plan {
   std::vector<StockSpec> stock;
 };
 
+// The settings the plan was made with: plan.settings with the plan's own
+// decimals, unit, trim, min_remnant, kerf and profile height.
+Settings PlanSettings(const Plan& plan);
+
 // The plan meets its proven lower bound: no plan uses less.
 bool ProvenOptimal(const Plan& plan);
 
@@ -245,6 +257,13 @@ std::string DescribeOptimality(const Plan& plan);
 // OnFinish (or OnAfterLengthSearched) of a run loaded with LoadProblem(problem).
 // The plan's lower bound is computed from the engine's input (SetLowerBound).
 Plan ReadPlan(TSegra& engine, const Problem& problem);
+
+// Lays a bar's pieces (their lengths and angles as cut, in cutting order)
+// along it the way the engine's fill measures them: sets each piece's
+// position (trim included), kerf, overlap and allowance before it, and adds
+// them up in the bar's kerf (the cut after the last piece included), overlap
+// and allowance, which start at 0. `engine_length` is the bar less the trim.
+void LayBar(PlanBar& bar, const Settings& settings, int32_t engine_length);
 
 // Fills plan.lower_bound from an engine loaded with `problem` (its input only,
 // not its plan): the bound on bars for one stock length, on stock length for

@@ -134,7 +134,9 @@ std::vector<SettingSpec> BuildTable() {
       {.key = "forbidden_leftover",
        .flag = "--forbidden-leftover",
        .unit = kLengthUnit,
-       .description = "no leftover strictly between min and max (0,0 = none)",
+       .description = "avoid leftovers strictly between min and max (0,0 = none): held wherever the improvement "
+                      "search finds a plan that cuts every piece without one; a bar that still leaves one is "
+                      "named in a warning",
        .engine = "SetForbiddenLeftover",
        .fields = {Length(&S::forbidden_leftover_min, "min"), Length(&S::forbidden_leftover_max, "max")},
        .ordered = true,

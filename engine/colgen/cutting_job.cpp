@@ -71,9 +71,14 @@ bool BuildCuttingJob(const TSegra& engine, const part1d_array& P, const stock1d_
     job.total_length += P[i].length;
   }
   job.rules.max_count = std::max(engine.max_parts_per_bar, 0);
-  if (!job.mitred) {
-    job.rules.window_min = engine.forbidden_leftover_min;
-    job.rules.window_max = engine.forbidden_leftover_max;
+  if (!job.mitred && (engine.forbidden_leftover_min != 0 || engine.forbidden_leftover_max != 0)) {
+    // capacity - size is the room after the last piece, one cut more than
+    // the bar's waste once it holds a cut (room r >= w: waste r - w), and
+    // waste 0 below that. Shifting the window by a cut makes room r allowed
+    // exactly when waste is: r <= min + w <=> waste <= min (r < w gives
+    // waste 0, allowed as min >= 0), r >= max + w <=> waste >= max.
+    job.rules.window_min = int64_t{engine.forbidden_leftover_min} + engine.saw_width;
+    job.rules.window_max = int64_t{engine.forbidden_leftover_max} + engine.saw_width;
   }
 
   job.cost_unit = CostUnit(job.kinds);

@@ -52,8 +52,8 @@ struct CuttingJob {
   // (PatternFit) before it is used.
   bool mitred = false;
   // What the pricing enforces itself: the piece limit, and for square
-  // pieces the forbidden leftover window (the leftover of a square pattern is
-  // its kind's capacity less its sizes).
+  // pieces the forbidden leftover window on the bar's waste, held as a
+  // window on its kind's capacity less its sizes (one cut higher).
   PatternRules rules;
 };
 

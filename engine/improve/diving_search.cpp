@@ -7,6 +7,7 @@
 
 #include "clock.h"
 #include "improve/fitted_pricing.h"
+#include "improve/leftover_window.h"
 #include "segra.h"
 
 namespace segra {
@@ -65,6 +66,7 @@ class Diver {
     trial_.SetCounts(best.work_stock_count, best.work_part_count, best.stock_count, best.part_count);
     trial_.Reset();
     best_cost_ = PlanCost(engine, best);
+    must_replace_ = BreaksWindow(engine, best);
   }
 
   DivingOutcome Run() {
@@ -110,11 +112,11 @@ class Diver {
     return value * (1.0 - 1e-9);
   }
   double Slack() const { return job_.cost_unit > 0.0 ? 0.5 * job_.cost_unit : 1e-9 * std::max(1.0, best_cost_); }
-  bool Proven() const { return best_cost_ <= outcome_.bound + Slack(); }
+  bool Proven() const { return !must_replace_ && best_cost_ <= outcome_.bound + Slack(); }
   // The node's fixed bars and its residual LP, rounded up, already cost as
   // much as the best plan: nothing below it can be better.
   bool CannotBeatBest(const DiveState& s, const ColgenResult& lp) const {
-    return s.fixed_cost + RoundUp(lp.bound) >= best_cost_ - Slack();
+    return !must_replace_ && s.fixed_cost + RoundUp(lp.bound) >= best_cost_ - Slack();
   }
 
   ColgenResult Solve(const DiveState& s) {
@@ -128,7 +130,7 @@ class Diver {
                          this};
     // Nothing the LP could show beyond a bound that prunes the node counts.
     ColgenLimits limits;
-    limits.cutoff = best_cost_ - s.fixed_cost - Slack();
+    limits.cutoff = must_replace_ ? HUGE_VAL : best_cost_ - s.fixed_cost - Slack();
     limits.stop = stop;
     limits.work_end = std::min(budget_end_, lane_entered_ + lane_share_ - lanes_[lane_].work);
     FittedPricing pricing(knapsack_, lanes_[lane_].fit);
@@ -174,9 +176,15 @@ class Diver {
 
   void Complete(const DiveState& s) {
     BuildPlan(engine_, job_, Pool(), lanes_[lane_].fit, s.fixed, P_, K_, trial_);
-    if (IsBetterThan(trial_, best_, engine_.objective, engine_.tolerance)) {
+    // A best plan that breaks the forbidden leftover window gives way to
+    // any that keeps it and cuts as much, dearer or not.
+    const bool better = must_replace_
+                            ? trial_.placed_length >= best_.placed_length && !BreaksWindow(engine_, trial_)
+                            : IsBetterThan(trial_, best_, engine_.objective, engine_.tolerance);
+    if (better) {
       best_.CopyFrom(trial_);
       best_cost_ = PlanCost(engine_, best_);
+      must_replace_ = false;
       outcome_.improved = true;
     }
   }
@@ -219,7 +227,7 @@ class Diver {
     work_ += static_cast<double>(placed) * static_cast<double>(bins_.size() + 1);
     const int32_t bars = static_cast<int32_t>(bins_.size());
     if (bars > t.supply.front()) return;
-    if (t.fixed_cost + kind.cost * bars >= best_cost_ - Slack()) return;
+    if (!must_replace_ && t.fixed_cost + kind.cost * bars >= best_cost_ - Slack()) return;
     for (const OpenBin& bin : bins_)
       if (!job_.rules.AllowsLeftover(bin.room)) return;
     for (OpenBin& bin : bins_) {
@@ -338,6 +346,10 @@ class Diver {
   SolutionSegra& best_;
   SolutionSegra trial_;
   double best_cost_ = 0.0;
+  // The best plan breaks the forbidden leftover window (the strategies'
+  // fills keep it only where they can): no bound prunes until a plan that
+  // keeps it is found.
+  bool must_replace_ = false;
   double work_ = 0.0;
   int32_t depth_limit_ = 0;  // of the current round
   DiveRule rule_ = kDiveRules[0];  // of the current dive

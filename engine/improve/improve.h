@@ -6,8 +6,9 @@
 //
 // It honours the saw width, several stock lengths with their supply and cost,
 // the piece limit, the forbidden leftover window (no pattern it makes leaves
-// a leftover inside it) and mitred pieces (every pattern laid out with the
-// true geometry). It stays off under the most-value objective, in the
+// a leftover inside it, and a strategies' plan with a bar inside it gives way
+// to any plan that keeps it and cuts as much, dearer or not) and mitred
+// pieces (every pattern laid out with the true geometry). It stays off under the most-value objective, in the
 // stock-length search and for pieces of several groups, and leaves a plan
 // that does not cut every piece as it is.
 

@@ -4,6 +4,7 @@
 
 #include "compare.h"
 #include "run_state.h"
+#include "improve/leftover_window.h"
 #include "segra.h"
 #include "singlebar/fill_in_order.h"
 #include "singlebar/resequence.h"
@@ -50,12 +51,10 @@ bool PatternFit::Check(const Pattern& pattern, int32_t kind, std::vector<PartPla
   if (!job_.mitred) return job_.rules.AllowsLeftover(k.capacity - size);
   double used = 0.0;
   if (!Lay(pattern, kind, laid, used)) return false;
-  // The leftover of a mitred bar as the window sees it: the bar less what
-  // the pieces, the cuts between them and their overlaps take.
-  const double leftover = static_cast<double>(k.length) - used;
-  const double lo = engine_.forbidden_leftover_min, hi = engine_.forbidden_leftover_max;
-  if ((lo != 0.0 || hi != 0.0) && leftover > lo && leftover < hi) return false;
-  return true;
+  // The bar's waste as the plan will give it: the bar less what the pieces,
+  // the cuts between them, their overlaps and the cut after the last take.
+  const double leftover = std::max(0.0, static_cast<double>(k.length) - used - engine_.saw_width);
+  return !InForbiddenWindow(engine_, leftover);
 }
 
 bool PatternFit::Lay(const Pattern& pattern, int32_t kind, std::vector<PartPlacement>& laid, double& used) {

@@ -1,17 +1,9 @@
 #include "improve/shorter_stock.h"
 
+#include "improve/leftover_window.h"
 #include "segra.h"
 
 namespace segra {
-
-namespace {
-
-bool InWindow(const TSegra& engine, double leftover) {
-  const bool window = engine.forbidden_leftover_min != 0 || engine.forbidden_leftover_max != 0;
-  return window && leftover > engine.forbidden_leftover_min && leftover < engine.forbidden_leftover_max;
-}
-
-}  // namespace
 
 bool MoveToShorterStock(const TSegra& engine, SolutionSegra& plan, const stock1d_array& K) {
   const bool by_cost = engine.objective == 1;
@@ -29,7 +21,7 @@ bool MoveToShorterStock(const TSegra& engine, SolutionSegra& plan, const stock1d
           plan.stock_bar[static_cast<size_t>(s.index)] != -1)
         continue;
       if (by_cost && s.cost > bar.cost) continue;
-      if (InWindow(engine, s.length - consumed)) continue;
+      if (InForbiddenWindow(engine, s.length - consumed)) continue;
       if (best >= 0) {
         const stock1d& t = K[best];
         const bool better = by_cost ? (s.cost < t.cost || (s.cost == t.cost && s.length < t.length))

@@ -65,9 +65,15 @@ TEST(CheckPlan, ReportsEachEditAgainstTheJobInTheReportsNumbering) {
       {"a stock bar used twice", [](Problem&, Plan& plan) { plan.bars[1].record = plan.bars[0].record; },
        "bar 2: the same stock bar as bar 1"},
       {"a waste, by the engine's check", [](Problem&, Plan& plan) { plan.bars[1].waste += 1; }, "bar 2: waste "},
-      {"an orientation the job forbids",
-       [](Problem& job, Plan&) { job.settings.allow_mirrored = job.settings.allow_reversed = job.settings.allow_swapped = false; },
+      {"an orientation the settings forbid",
+       [](Problem& job, Plan& plan) {
+         for (Settings* s : {&job.settings, &plan.settings})
+           s->allow_mirrored = s->allow_reversed = s->allow_swapped = false;
+       },
        "which the job does not allow"},
+      {"an orientation the job forbids, the plan not",
+       [](Problem& job, Plan&) { job.settings.allow_mirrored = false; },
+       "the plan was made with other settings than the job's: mirrored on in the plan, off in the job"},
       {"the kerf and the trim", [](Problem& job, Plan&) { job.settings.kerf = 2, job.settings.trim = 1; },
        "the plan was made with other settings than the job's: kerf 1 in the plan, 2 in the job; trim 0 in the plan, 1 "
        "in the job"},

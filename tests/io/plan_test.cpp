@@ -83,6 +83,46 @@ TEST(ValidateProblem, RefusesWhatTheEngineCannotTakeSafely) {
   EXPECT_TRUE(ValidateProblem(searched, error)) << error.Describe();
 }
 
+// The two end cuts of a piece, both measured on its long side, leave the
+// opposite side length - height * |cot a1 + cot a2|; below 0 they cross.
+TEST(ValidateProblem, RefusesPiecesWhoseEndCutsCrossInsideTheProfile) {
+  struct Case {
+    const char* what;
+    int32_t length;
+    double angle1, angle2;
+    int32_t height;
+    const char* message;  // "" when the piece can be cut
+  };
+  const Case cases[] = {
+      {"1 and 1 degrees on 60: the cuts cross", 1000, 1, 1, 60,
+       "1000 mm is too short for end cuts at 1 and 1 degrees on a profile 60 mm high: the cuts would cross inside "
+       "the profile (it needs at least 6875 mm)"},
+      {"the same, slanting the other way", 1000, 179, 179, 60, "it needs at least 6875 mm"},
+      {"45 and 45 on 60 need 120", 119, 45, 45, 60, "it needs at least 120 mm"},
+      {"45 and 45 meeting in a point", 120, 45, 45, 60, ""},
+      {"one square end: 45 on 60 needs 60", 59, 45, 90, 60, "it needs at least 60 mm"},
+      {"parallel cuts never cross", 100, 1, 179, 60, ""},
+      {"no profile height", 1000, 1, 1, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Problem p;
+    p.pieces_file = "cuts.csv";
+    p.pieces = {Piece(7000, 1), Piece(c.length, 2, c.angle1, c.angle2, "odd")};
+    p.pieces[1].line = 3;
+    p.stock = {Bar(8000, 3)};
+    p.settings.profile_height = c.height;
+    InputError error;
+    if (!*c.message) {
+      EXPECT_TRUE(ValidateProblem(p, error)) << error.Describe();
+      continue;
+    }
+    ASSERT_FALSE(ValidateProblem(p, error));
+    EXPECT_EQ(error.file + ":" + std::to_string(error.line) + ":" + error.field, "cuts.csv:3:length");
+    EXPECT_NE(error.message.find(c.message), std::string::npos) << error.Describe();
+  }
+}
+
 TEST(Solve, PlansTheSampleAndMapsLabelsBack) {
   const Plan plan = Solve(SampleJob());
   ASSERT_EQ(plan.bars.size(), 5u);

@@ -163,6 +163,9 @@ BAD_INPUTS = [
     ("negative kerf", None, None, {"kerf": -1}, "settings.kerf: must not be negative"),
     ("unknown objective", None, None, {"objective": "speed"}, "settings.objective: must be waste, cost or value, not speed"),
     ("window upside down", None, None, {"forbidden_leftover": (50, 10)}, "settings.forbidden_leftover.max: must not be below min"),
+    ("end cuts that cross", [(1000, 1, 1, 1)], None, {"profile_height": 60},
+     "pieces[0].length: 1000 mm is too short for end cuts at 1 and 1 degrees on a profile 60 mm high: the cuts "
+     "would cross inside the profile (it needs at least 6875 mm); an angle or a length mistyped?"),
     ("switch not a bool", None, None, {"mirrored": "yes"}, "settings.mirrored: must be true or false"),
 ]
 
