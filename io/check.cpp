@@ -367,7 +367,7 @@ void CheckPositions(const Context& c, Faults& faults) {
         faults.Add(where + "lies past the bar's end (from " + c.L(at) + " to " + c.L(at + p.length) + " on a bar of " +
                    c.L(bar.stock_length) + ")");
       else if (at < want && k == 0)
-        faults.Add(where + "starts at " + c.L(at) + ", before the bar's start " + c.L(want) + " (the trim)");
+        faults.Add(where + "starts at " + c.L(at) + ", before the bar's start at " + c.L(want) + " (trim included)");
       else if (at < want)
         faults.Add(where + "overlaps the piece before it: at " + c.L(at) + ", where the cut before it allows " +
                    c.L(want) + " at the earliest");

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "check.h"
 #include "formats.h"
 #include "settings.h"
 
@@ -309,6 +310,83 @@ TEST_F(SegraTool, CheckAcceptsItsOwnPlanAndReportsATamperedOne) {
   EXPECT_NE(other.out.find("does not match this job"), std::string::npos) << other.out;
 }
 
+
+// The improvement search keeps the forbidden leftover window for mitred and
+// square pieces where the strategies' fills break it (a second bar if need
+// be); a plan that breaks it is named per bar and fails the check.
+TEST_F(SegraTool, TheSearchKeepsTheForbiddenLeftoverWindowAndCheckHoldsPlansToIt) {
+  const std::string lists = std::string(SEGRA_TESTS_DIR) + "/cli/lists/";
+  struct Case {
+    const char* what;
+    std::string job;  // inputs and settings
+  };
+  const Case cases[] = {
+      {"mitred pieces, job JSON", "'" + lists + "window-mitred.json'"},
+      {"square pieces, cut lists and flags",
+       "'" + lists + "window-square.csv' '" + lists + "stock-plenty.csv' --kerf 4 --forbidden-leftover 50,799"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome kept = Segra("solve " + c.job + " -q --time-limit 30 --json kept.json");
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    EXPECT_EQ(kept.err.find("forbidden leftover window"), std::string::npos) << kept.err;
+    const Outcome sound = Segra("check " + c.job + " --plan kept.json");
+    EXPECT_EQ(sound.status, 0) << sound.out << sound.err;
+
+    const Outcome broken = Segra("solve " + c.job + " -q --no-improve --json broken.json");
+    ASSERT_EQ(broken.status, 0) << broken.err;
+    EXPECT_NE(broken.err.find("segra: warning: bar 1: leftover "), std::string::npos) << broken.err;
+    const Outcome faulty = Segra("check " + c.job + " --plan broken.json");
+    EXPECT_EQ(faulty.status, 1) << faulty.out << faulty.err;
+    EXPECT_NE(faulty.out.find("broken.json: bar 1: leftover "), std::string::npos) << faulty.out;
+    EXPECT_NE(faulty.out.find("lies inside the forbidden leftover window (50 to 799 mm)"), std::string::npos)
+        << faulty.out;
+  }
+}
+
+// A check needs no setting typed again: it takes them from the plan, and a
+// setting given that differs from the plan's (the unit too) refuses it.
+TEST_F(SegraTool, CheckTakesTheSettingsFromThePlan) {
+  Write("stock.csv", "length,quantity\n10,10\n");
+  ASSERT_EQ(Segra("solve cuts.csv stock.csv --kerf 0.5 --trim 1 --max-pieces 3 -q --json plan.json").status, 0);
+  struct Case {
+    const char* args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"", 0, "plan.json: the plan is sound"},
+      {"--kerf 0.5 --max-pieces 3", 0, "plan.json: the plan is sound"},
+      {"--kerf 0.4", 1, "plan.json: the plan was made with other settings than the job's: kerf 0.5 in the plan, 0.4 in the job"},
+      {"--unit cm", 1, "plan.json: the plan's lengths are in mm, the job's in cm"},
+      {"--decimals 2", 1, "plan.json: the plan's lengths carry 1 decimals, the job's 2"},
+      {"--effort 5", 2, "--effort"},  // not a setting a check uses
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = Segra("check cuts.csv stock.csv --plan plan.json " + std::string(c.args));
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+  }
+  // Its help lists the settings a check uses and no other.
+  const Outcome help = Segra("check --help");
+  ASSERT_EQ(help.status, 0);
+  for (const segra::io::SettingSpec& spec : segra::io::SettingsTable())
+    EXPECT_EQ(help.out.find("  " + std::string(spec.flag) + " ") != std::string::npos,
+              segra::io::CheckedSetting(spec.key))
+        << spec.flag;
+
+  // A piece moved past the bar's end, as an edit of the file.
+  std::string plan = Read("plan.json");
+  const size_t at = plan.find("\"position\": 1.0,");
+  ASSERT_NE(at, std::string::npos) << plan;
+  Write("moved.json", plan.replace(at, 16, "\"position\": 9.0,"));
+  const Outcome moved = Segra("check cuts.csv stock.csv --plan moved.json");
+  EXPECT_EQ(moved.status, 1) << moved.out << moved.err;
+  EXPECT_NE(moved.out.find("moved.json: bar 1, piece 1 \"seven\": lies past the bar's end (from 9.0 to 16.0 on a bar of 10.0)"),
+            std::string::npos)
+      << moved.out;
+}
 
 // Every entry of the settings table reaches the help, the job reader and
 // writer, the validation and the flags under one name with one range and one

@@ -275,6 +275,44 @@ TEST(ImprovementSearch, MixedMitresStayValidAndAtOrAboveTheBound) {
   }
 }
 
+// The strategies' fills leave a bar inside the window here: the order search
+// for mitred pieces does not look at it, and the exact fill of square pieces
+// tests the room before the last cut (800, allowed) where the bar's waste is
+// what is left after it (796). The search gives way to a plan that keeps the
+// window, a second bar or a dearer one if need be.
+TEST(ImprovementSearch, ReplacesAPlanThatBreaksTheForbiddenLeftoverWindow) {
+  struct Case {
+    const char* what;
+    Job job;
+  };
+  auto windowed = [](std::vector<int> pieces, double angle) {
+    Job job{std::move(pieces), Bars(20, 6000), 4};
+    job.window_min = 50, job.window_max = 799;
+    job.profile_height = 60;
+    job.angle1 = job.angle2 = angle;
+    return job;
+  };
+  const Case cases[] = {
+      {"mitred", windowed({1542, 1922, 1922}, 45)},
+      {"square", windowed({2414, 2414, 2414, 1389, 1389, 1389, 686, 686, 686}, 90)},
+  };
+  const auto inside = [](const Outcome& out) {
+    int bars = 0;
+    for (const ReadBackBar& bar : out.plan.bars) bars += bar.waste > 50 && bar.waste < 799;
+    return bars;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome described = Solve(c.job, false);
+    EXPECT_GT(inside(described), 0);
+    const Outcome searched = Solve(c.job, true);
+    EXPECT_EQ(inside(searched), 0) << Describe(searched.plan);
+    EXPECT_EQ(searched.unplaced, 0);
+    EXPECT_TRUE(searched.violations.empty()) << searched.violations.front();
+    EXPECT_EQ(searched.best_strategy, kImprovementSearch);
+  }
+}
+
 TEST(ImprovementSearch, GivesTheSamePlanEveryRun) {
   const Outcome first = Solve(Triplets(), true, 5);
   const Outcome second = Solve(Triplets(), true, 5);

@@ -78,12 +78,29 @@ TEST(CheckPlan, ReportsEachEditAgainstTheJobInTheReportsNumbering) {
        "the plan was made with other settings than the job's: kerf 1 in the plan, 2 in the job; trim 0 in the plan, 1 "
        "in the job"},
       {"the units", [](Problem& job, Plan&) { job.settings.decimals = 1; }, "the plan's lengths carry 0 decimals, the job's 1"},
+      {"the unit", [](Problem& job, Plan&) { job.settings.unit = kCentimetres; },
+       "the plan's lengths are in mm, the job's in cm"},
+      {"a window the plan was not made with",
+       [](Problem& job, Plan&) { job.settings.forbidden_leftover_min = 1, job.settings.forbidden_leftover_max = 5; },
+       "forbidden leftover 0,0 in the plan, 1,5 in the job"},
+      {"a piece moved past the bar's end", [](Problem&, Plan& plan) { plan.bars[0].pieces.back().position = 19; },
+       "bar 1, piece 2 \"seven\": lies past the bar's end (from 19 to 26 on a bar of 20)"},
+      {"a piece moved over the one before it", [](Problem&, Plan& plan) { plan.bars[0].pieces[1].position -= 1; },
+       "bar 1, piece 2 \"seven\": overlaps the piece before it: at 7, where the cut before it allows 8 at the "
+       "earliest"},
+      {"a piece moved on", [](Problem&, Plan& plan) { plan.bars[0].pieces[1].position += 1; },
+       "bar 1, piece 2 \"seven\": position 9 in the plan, 8 by the pieces and cuts before it"},
+      {"the first piece moved before the bar's start", [](Problem&, Plan& plan) { plan.bars[0].pieces[0].position = -1; },
+       "bar 1, piece 1 \"seven\": starts at -1, before the bar's start at 0 (trim included)"},
+      {"a bar's kerf", [](Problem&, Plan& plan) { plan.bars[0].kerf += 1; }, "bar 1: kerf 3 in the plan, 2 by its cuts"},
       {"another job", [](Problem& job, Plan&) { job.pieces = {Piece(3, 40)}; },
        "the plan does not match this job (is it another job's?): 0 of its 3 pieces are the job's"},
   };
   const Problem job = Job();
   const Plan plan = Solve(job);
   ASSERT_EQ(plan.bars.size(), 2u);
+  ASSERT_EQ(plan.bars[0].pieces.size(), 2u);  // the two sevens, 0 and 8 (a cut of 1 between)
+  ASSERT_EQ(plan.bars[0].pieces[1].label, "seven");
   for (const Case& c : cases) {
     Problem j = job;
     Plan p = plan;

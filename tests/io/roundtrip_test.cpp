@@ -9,6 +9,7 @@
 #include "formats.h"
 #include "hand_plan.h"
 #include "jobs.h"
+#include "settings.h"
 
 namespace segra::io {
 namespace {
@@ -125,6 +126,48 @@ TEST(RoundTrip, PlanJsonReadsBackAndPassesThePlanCheck) {
   EXPECT_NEAR(back.total_waste, plan.total_waste, 1e-9);
   EXPECT_EQ(back.stock_used, plan.stock_used);
   EXPECT_EQ(back.unplaced.size(), plan.unplaced.size());
+}
+
+// A plan keeps every setting it was made with, so that a check needs none
+// typed again; a plan file from before that records four and says so.
+TEST(RoundTrip, PlanJsonKeepsEverySettingForTheCheck) {
+  Plan plan;
+  plan.decimals = 1;
+  plan.unit = kInches;
+  plan.kerf = 4, plan.profile_height = 60, plan.trim = 10, plan.min_remnant = 300;
+  Settings& s = plan.settings;
+  s.seed = 7, s.effort = 3, s.improve = false, s.time_limit = 2.5, s.objective = kLeastCost;
+  s.max_pieces_per_bar = 5, s.forbidden_leftover_min = 500, s.forbidden_leftover_max = 7990;
+  s.joint_allowance = 12.5, s.tolerance = 1e-4, s.allow_reversed = false;
+  s.length_search_min = 10000, s.length_search_max = 20000, s.length_search_step = 50;
+  std::stringstream file;
+  WritePlanJson(file, plan);
+  Plan back;
+  InputError error;
+  ASSERT_TRUE(ReadPlanJson(file, "plan.json", back, error)) << error.Describe();
+  EXPECT_TRUE(back.settings_unrecorded.empty());
+  const Settings written = PlanSettings(plan), read = PlanSettings(back);
+  for (const SettingSpec& spec : SettingsTable())
+    for (const SettingField& f : spec.fields)
+      EXPECT_DOUBLE_EQ(GetSettingField(read, f), GetSettingField(written, f)) << spec.key << " " << f.key;
+
+  // An older file: only what it gives is the plan's; a check takes the
+  // job's for the rest, and from the plan what the job leaves unsaid.
+  std::istringstream old(R"({"format": "segra-plan", "version": 2, "name": "", "units": {"decimals": 0},
+      "settings": {"kerf": 3, "profile_height": 0, "trim": 0, "min_remnant": 0}, "bars": [], "unplaced": []})");
+  ASSERT_TRUE(ReadPlanJson(old, "old.json", back, error)) << error.Describe();
+  EXPECT_EQ(back.settings_unrecorded,
+            (std::vector<std::string>{"seed", "effort", "improve", "time_limit", "objective", "max_pieces_per_bar",
+                                      "forbidden_leftover", "joint_allowance", "tolerance", "mirrored", "reversed",
+                                      "swapped", "length_search"}));
+  Settings job;
+  job.forbidden_leftover_max = 50;
+  TakeSettingsFromPlan(back, {}, job);
+  EXPECT_EQ(job.kerf, 3);
+  EXPECT_EQ(job.forbidden_leftover_max, 50);
+  job = Settings();
+  TakeSettingsFromPlan(back, {"kerf"}, job);
+  EXPECT_EQ(job.kerf, 0);  // the job file gives it
 }
 
 TEST(RoundTrip, PlanCheckCatchesATamperedPlanFile) {
