@@ -110,7 +110,7 @@ TEST(BuildJob, NamesTheListLineAndFieldOfTheFirstFault) {
       {"no stock at all", "length\n900\n", "", json::object(), "stock", "", 0, "", "stock list: "},
       {"empty cut list", "", "length\n6000\n", json::object(), "cuts", "", 0, "", "cut list: "},
       {"end cuts that cross", "length,angle1,angle2\n1800,45,45\n1000,1,1\n", "length\n6000\n",
-       {{"profile_height", "60"}}, "cuts", "", 3, "length", "cut list:3: length: 1000 mm is too short for end cuts"},
+       {{"profile_height", "60"}}, "cuts", "length", 3, "length", "cut list:3: length: 1000 mm is too short for end cuts"},
       {"negative kerf", "length\n900\n", "length\n6000\n", {{"kerf", "-1"}}, "settings", "kerf", 0, "kerf",
        "settings: kerf: "},
       {"unknown objective", "length\n900\n", "length\n6000\n", {{"objective", "speed"}}, "settings", "objective", 0,
