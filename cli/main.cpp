@@ -40,6 +40,7 @@
 #include "plan.h"
 #include "plausible.h"
 #include "saw_list.h"
+#include "serve.h"
 #ifdef SEGRA_HAVE_PDF
 #include "sheets.h"
 #endif
@@ -543,6 +544,8 @@ int main(int argc, char** argv) {
       "Checked: every piece and bar against the lists, the cut geometry, every piece's position, and the\n"
       "forbidden leftover window. Exit status: 0 the plan is sound, 1 it has faults (one line each), 2 bad input."),
   check->add_option("--plan", o.plan_in, "the plan JSON to verify")->required();
+  segra::serve::ServeOptions serve_options;
+  CLI::App* serve = segra::serve::AddServeCommand(app, serve_options);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -554,6 +557,7 @@ int main(int argc, char** argv) {
     std::cerr << "segra: " << what << " (see segra --help)\n";
     return kBadInput;
   }
+  if (serve->parsed()) return segra::serve::RunServe(serve_options);
   try {
     o.decimals = DecimalsOption(o);
     if (o.no_improve) {
