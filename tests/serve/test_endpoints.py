@@ -9,12 +9,12 @@ import time
 
 import pytest
 
-from service import EXAMPLES, LISTS, SLOW, Service, long_job, small_job, tool, without_timings
+from service import EXAMPLES, LISTS, SANITIZED, SLOW, Service, long_job, small_job, tool, without_timings
 
 
 @pytest.fixture(scope="module")
 def service():
-    with Service("--workers", "2", "--queue", "8", "--keep-seconds", "600") as s:
+    with Service("--workers", "2", "--queue", "8", "--keep-seconds", "600", "--time-limit", "0") as s:
         yield s
 
 
@@ -23,33 +23,48 @@ def example(name):
         return f.read()
 
 
-# The same plan as `segra solve`, in every format the tool writes to standard output.
-@pytest.mark.parametrize("fmt, flag", [("json", "--json"), ("csv", "--csv"), ("svg", "--svg"),
-                                       ("saw-list", "--saw-list"), ("text", None)])
-def test_solve_answers_the_tools_plan(service, tmp_path, fmt, flag):
-    jobs = {"window-frames.json": example("window-frames.json"),
-            "small.json": json.dumps(small_job("small", 3)).encode(),
-            # Decimals, inches and a piece no bar holds (a plan that leaves one out).
-            "odd.json": json.dumps({"settings": {"unit": "in", "kerf": 0.125},
-                                    "pieces": [{"length": 30.375, "quantity": 5, "angle1": 45},
-                                               {"length": 250, "label": "too long"}],
-                                    "stock": [{"length": 144, "quantity": 3}]}).encode()}
-    for name, body in jobs.items():
-        (tmp_path / name).write_bytes(body)
-        status, headers, answer = service.request("POST", "/v1/solve?format=" + fmt, body)
-        assert status == 200, answer
-        assert headers["segra-job-state"] == "done"
-        args = ["solve", name, "-q"] + ([flag, "-"] if flag else [])
-        code, expected, err = tool(*args, cwd=tmp_path)
-        assert code in (0, 3), err
-        if fmt == "json":
-            assert without_timings(answer) == without_timings(expected), name
-        else:
-            assert answer == expected, name
+# The jobs the service must plan as `segra solve` does: the example, a small
+# one, and one with decimals, inches and a piece no bar holds.
+SAME_PLAN_JOBS = {
+    "window-frames.json": None,
+    "small.json": small_job("small", 3),
+    "odd.json": {"settings": {"unit": "in", "kerf": 0.125},
+                 "pieces": [{"length": 30.375, "quantity": 5, "angle1": 45}, {"length": 250, "label": "too long"}],
+                 "stock": [{"length": 144, "quantity": 3}]},
+}
+
+
+# The same plan as `segra solve`, in every format the tool writes. The clock
+# must not decide either plan: the service runs without a time limit
+# (the module's fixture), and so does the tool here.
+@pytest.mark.parametrize("name", SAME_PLAN_JOBS)
+def test_plans_are_the_tools(service, tmp_path, name):
+    if SANITIZED and SAME_PLAN_JOBS[name] is None:
+        pytest.skip("the example's search takes minutes under the sanitizers; the ordinary build compares it")
+    body = example(name) if SAME_PLAN_JOBS[name] is None else json.dumps(SAME_PLAN_JOBS[name]).encode()
+    (tmp_path / name).write_bytes(body)
+    code, report, err = tool("solve", name, "-q", "--time-limit", "0", "--json", "plan.json", "--csv", "plan.csv",
+                             "--saw-list", "saw.txt", cwd=tmp_path)
+    assert code in (0, 3), err
+    code, svg, err = tool("solve", name, "-q", "--time-limit", "0", "--svg", "-", cwd=tmp_path)
+    assert code in (0, 3), err
+    expected = {"csv": (tmp_path / "plan.csv").read_bytes(), "svg": svg, "saw-list": (tmp_path / "saw.txt").read_bytes(),
+                "text": b"".join(line for line in report.splitlines(keepends=True) if not line.startswith(b"wrote "))}
+
+    status, headers, plan = service.request("POST", "/v1/solve", body)
+    assert status == 200 and headers["segra-job-state"] == "done", plan
+    assert without_timings(plan) == without_timings((tmp_path / "plan.json").read_bytes())
+    status, accepted = service.json("POST", "/v1/jobs", body)
+    assert status == 202
+    service.wait_for(accepted["id"])
+    for fmt, content in expected.items():
+        status, _, answer = service.request("GET", "/v1/jobs/%s/plan?format=%s" % (accepted["id"], fmt))
+        assert status == 200
+        assert answer == content, fmt
 
 
 def test_solve_pdf(service):
-    status, headers, answer = service.request("POST", "/v1/solve?format=pdf&paper=letter", example("window-frames.json"))
+    status, headers, answer = service.request("POST", "/v1/solve?format=pdf&paper=letter", small_job("pdf", 4))
     assert status == 200
     assert headers["content-type"] == "application/pdf"
     assert answer.startswith(b"%PDF-")

@@ -145,8 +145,10 @@ def test_load():
         # The same load once first: the start level then holds what any such
         # load brings in and keeps (threads' stacks, the allocator's arenas,
         # one per thread up to 8 per core, and their spread), so what the
-        # second adds is what the jobs left behind.
-        Load(s, JOBS).run()
+        # second adds is what the jobs left behind. Under the sanitizers the
+        # memory is not measured.
+        if not SANITIZED:
+            Load(s, JOBS).run()
         settle(s)
         time.sleep(2)  # the idle workers give freed memory back
         rss_before = s.rss_kib()
