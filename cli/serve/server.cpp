@@ -204,6 +204,7 @@ class Service {
   JobPool pool_;
   httplib::Server server_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> serving_{false};  // from just before listening until it ends
 };
 
 PoolLimits Limits(const ServeOptions& o) {
@@ -483,7 +484,11 @@ int Service::Run() {
     std::fprintf(stderr, "segra: warning: listening beyond this machine without --token-file: anyone who reaches %s can run jobs\n",
                  options_.listen.c_str());
   std::fflush(stderr);
+  serving_ = true;
+  // A signal before this point finds serving_ false; one after it is seen here or by Stop().
+  if (stopping_) return 0;
   const bool ok = server_.listen_after_bind();
+  serving_ = false;
   return ok || stopping_ ? 0 : kCannotListen;
 }
 
@@ -492,7 +497,10 @@ void Service::Stop() {
   const PoolCounts c = pool_.Counts();
   std::fprintf(stderr, "segra: stopping: %zu running, %zu queued; running jobs get %g s\n", c.running, c.queued,
                options_.grace);
-  server_.stop();
+  // httplib's stop() does nothing before its loop has started: a signal in
+  // the moment between binding and listening waits for it.
+  while (serving_ && !server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (serving_) server_.stop();
   pool_.Shutdown(options_.grace);
 }
 

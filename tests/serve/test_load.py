@@ -18,8 +18,9 @@ KEEP_SECONDS = 3 * SLOW
 
 
 def job_for(k):
-    # Sizes vary so that the queue fills and drains.
-    return small_job("load-%d" % k, k, pieces=4 + k % 20)
+    # Sizes vary so that the queue fills and drains; smaller under the
+    # sanitizers, whose engine runs many times slower.
+    return small_job("load-%d" % k, k, pieces=(2 + k % 4) if SANITIZED else (4 + k % 20))
 
 
 def settle(s, seconds=60 * SLOW):
