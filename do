@@ -9,7 +9,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 PACKAGES=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
           nlohmann-json3-dev libcli11-dev libfmt-dev fonts-dejavu-core ccache
-          pybind11-dev python3-dev python3-pytest libcairo2-dev poppler-utils libcpp-httplib-dev)
+          pybind11-dev python3-dev python3-pytest libcairo2-dev poppler-utils libcpp-httplib-dev pkg-config)
 DEMO_PACKAGES=(xvfb xauth)
 # libFuzzer comes with clang and its runtime library; only ./do fuzz needs them.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
