@@ -476,9 +476,22 @@ int CheckPlanFile(Options o) {
   std::istringstream in(ReadInput(o.plan_in));
   InputError error;
   Check(ReadPlanJson(in, Name(o.plan_in), plan, error), error);
-  if (!o.decimals) o.decimals = plan.decimals;
+  const bool own_decimals = !o.decimals;
+  if (own_decimals) o.decimals = plan.decimals;
   o.plan = &plan;
-  const Problem problem = LoadJob(o);
+  const Problem problem = [&] {
+    try {
+      return LoadJob(o);
+    } catch (Failure& f) {
+      // Lists with more decimals than the plan's cannot be the plan's job.
+      const bool finer = f.message.find("decimal") != std::string::npos ||
+                         f.message.find("whole number") != std::string::npos;
+      if (own_decimals && finer)
+        f.message += "; the lists are read with the plan's " + std::to_string(plan.decimals) +
+                     " decimals: is the plan another job's?";
+      throw;
+    }
+  }();
   const std::vector<std::string> violations = CheckPlan(problem, plan);
   std::string text;
   for (const std::string& v : violations) text += o.plan_in + ": " + v + "\n";

@@ -368,6 +368,15 @@ TEST_F(SegraTool, CheckTakesTheSettingsFromThePlan) {
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
   }
+  // Lists finer than the plan's decimals cannot be its job's.
+  Write("finer.csv", "length,quantity,label\n7.25,5,seven\n2,5,two\n");
+  const Outcome finer = Segra("check finer.csv stock.csv --plan plan.json");
+  EXPECT_EQ(finer.status, 2);
+  EXPECT_NE(finer.err.find("finer.csv:2: length: "), std::string::npos) << finer.err;
+  EXPECT_NE(finer.err.find("the lists are read with the plan's 1 decimals: is the plan another job's?"),
+            std::string::npos)
+      << finer.err;
+
   // Its help lists the settings a check uses and no other.
   const Outcome help = Segra("check --help");
   ASSERT_EQ(help.status, 0);
