@@ -8,6 +8,16 @@
 
 namespace segra {
 
+// The master's rows: the types with demand left (falling size), then one row
+// per stock supply that can bind (kinds that share a supply share its row).
+struct MasterRows {
+  std::vector<int32_t> types;       // row -> type
+  std::vector<int32_t> row_of;      // type -> row, -1 when none
+  std::vector<int32_t> kinds;       // the kinds with supply left
+  std::vector<int32_t> supply_row;  // by entry of `kinds`, -1 when the supply cannot bind
+  size_t rows = 0;
+};
+
 namespace {
 
 bool Listed(const std::vector<int32_t>& list, int32_t id) {
@@ -19,20 +29,11 @@ bool Listed(const std::vector<int32_t>& list, int32_t id) {
 // leaves it as soon as real patterns cover the row. It is never fixed.
 constexpr double kArtificialCost = 4.0;
 
-// The master's rows: the types with demand left (falling size), then one row
-// per stock supply that can bind (kinds that share a supply share its row).
-struct MasterRows {
-  std::vector<int32_t> types;       // row -> type
-  std::vector<int32_t> row_of;      // type -> row, -1 when none
-  std::vector<int32_t> kinds;       // the kinds with supply left
-  std::vector<int32_t> supply_row;  // by entry of `kinds`, -1 when the supply cannot bind
-  size_t rows = 0;
-};
-
 // A supply binds only when it is short of the pieces left that its bars can
 // hold (every bar cuts one at least) or the bars are free (the LP would take
-// any number).
-MasterRows BuildRows(const CuttingJob& job, const std::vector<int32_t>& demand, const std::vector<int32_t>& supply) {
+// any number). Without `priced_rows`, only free bars get a row.
+MasterRows BuildRows(const CuttingJob& job, const std::vector<int32_t>& demand, const std::vector<int32_t>& supply,
+                     bool priced_rows) {
   MasterRows rows;
   rows.row_of.assign(job.types.size(), -1);
   for (size_t t = 0; t < job.types.size(); ++t) {
@@ -51,12 +52,32 @@ MasterRows BuildRows(const CuttingJob& job, const std::vector<int32_t>& demand, 
       if (job.types[static_cast<size_t>(t)].size <= kind.capacity && kind.Takes(job.types[static_cast<size_t>(t)]))
         pieces += demand[static_cast<size_t>(t)];
     const size_t root = kind.share >= 0 ? static_cast<size_t>(kind.share) : j;
-    const bool binds = supply[j] < pieces || !(kind.cost > 0.0);
+    const bool binds = (priced_rows && supply[j] < pieces) || !(kind.cost > 0.0);
     if (binds && row_of_supply[root] < 0) row_of_supply[root] = next++;
     rows.supply_row.push_back(binds ? row_of_supply[root] : -1);
   }
   rows.rows = static_cast<size_t>(next);
   return rows;
+}
+
+bool HasPricedRows(const CuttingJob& job, const MasterRows& rows) {
+  for (size_t k = 0; k < rows.kinds.size(); ++k)
+    if (rows.supply_row[k] >= 0 && job.kinds[static_cast<size_t>(rows.kinds[k])].cost > 0.0) return true;
+  return false;
+}
+
+// The master's solution cuts no more bars of any supply than it holds.
+bool WithinSupply(const CuttingJob& job, const std::vector<int32_t>& supply, const PatternPool& pool,
+                  const ColgenResult& result) {
+  std::vector<double> used(job.kinds.size(), 0.0);
+  for (const auto& [id, x] : result.columns) {
+    const int32_t kind = pool[id].kind;
+    const int32_t share = job.kinds[static_cast<size_t>(kind)].share;
+    used[static_cast<size_t>(share >= 0 ? share : kind)] += x;
+  }
+  for (size_t j = 0; j < used.size(); ++j)
+    if (used[j] > static_cast<double>(supply[j]) * (1.0 + 1e-7) + 1e-6) return false;
+  return true;
 }
 
 }  // namespace
@@ -78,12 +99,34 @@ double RoundUpToUnit(double value, double unit) {
 //   y.d / kappa + sum over limited k of s_k * min(0, c_k - z_k / kappa)
 // bounds every plan, whatever the master's state: with every kind unlimited
 // it is Farley's bound. A hair of slack covers rounding.
+//
+// A priced supply that the master's optimum respects changes neither its
+// value nor its solution, while its row makes a degenerate master slower and
+// its bound weaker. So the master is first solved without those rows (a
+// relaxation: its bound holds), and again with them only where its solution
+// cuts more bars than a supply holds.
 ColgenResult ColumnGeneration::Solve(const CuttingJob& job, const std::vector<int32_t>& demand,
                                      const std::vector<int32_t>& supply, const std::vector<int32_t>& tabu,
                                      PatternPool& pool, Pricing& pricing, const ColgenLimits& limits,
                                      double& work) {
+  const MasterRows all = BuildRows(job, demand, supply, true);
+  if (!HasPricedRows(job, all)) return SolveMaster(job, demand, supply, tabu, pool, pricing, limits, all, work);
+  ColgenResult relaxed =
+      SolveMaster(job, demand, supply, tabu, pool, pricing, limits, BuildRows(job, demand, supply, false), work);
+  if (!relaxed.feasible || relaxed.too_large || WithinSupply(job, supply, pool, relaxed) ||
+      work >= limits.work_end || RoundUpToUnit(relaxed.bound, job.cost_unit) >= limits.cutoff)
+    return relaxed;
+  ColgenResult result = SolveMaster(job, demand, supply, tabu, pool, pricing, limits, all, work);
+  result.bound = std::max(result.bound, relaxed.bound);
+  result.rounds += relaxed.rounds;
+  return result;
+}
+
+ColgenResult ColumnGeneration::SolveMaster(const CuttingJob& job, const std::vector<int32_t>& demand,
+                                           const std::vector<int32_t>& supply, const std::vector<int32_t>& tabu,
+                                           PatternPool& pool, Pricing& pricing, const ColgenLimits& limits,
+                                           const MasterRows& layout, double& work) {
   ColgenResult result;
-  const MasterRows layout = BuildRows(job, demand, supply);
   const std::vector<int32_t>& rows = layout.types;
   const std::vector<int32_t>& row_of = layout.row_of;
   const std::vector<int32_t>& kinds = layout.kinds;

@@ -17,6 +17,8 @@
 
 namespace segra {
 
+struct MasterRows;  // the master's rows, see the .cpp
+
 // Asked between pricing rounds: true when the search must end now (the bound
 // found so far still holds).
 struct StopCheck {
@@ -74,6 +76,10 @@ class ColumnGeneration {
                      const ColgenLimits& limits, double& work);
 
  private:
+  ColgenResult SolveMaster(const CuttingJob& job, const std::vector<int32_t>& demand,
+                           const std::vector<int32_t>& supply, const std::vector<int32_t>& tabu, PatternPool& pool,
+                           Pricing& pricing, const ColgenLimits& limits, const MasterRows& layout, double& work);
+
   std::vector<PricedPattern> priced_;
 };
 

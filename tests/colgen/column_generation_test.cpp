@@ -80,6 +80,24 @@ TEST(ColumnGeneration, ReachesTheLpOptimumWorkedOutByHand) {
   }
 }
 
+// A priced supply the LP optimum stays within (fewer bars than pieces, so it
+// could bind) must not change the master's path: same columns, rounds and
+// work as with bars to spare.
+TEST(ColumnGeneration, SupplyTheOptimumKeepsToChangesNothing) {
+  const Case ample = {"", {7, 5, 4, 3, 2}, {3, 4, 5, 3, 6}, {{12, 3.0, 100}}, 0.0};
+  Case short_of_pieces = ample;
+  short_of_pieces.kinds[0].supply = 12;  // 21 pieces; the LP needs under 8 bars
+  PatternPool pool_ample, pool_short;
+  double work_ample = 0.0, work_short = 0.0;
+  const ColgenResult a = Solve(ample, {}, pool_ample, work_ample);
+  const ColgenResult b = Solve(short_of_pieces, {}, pool_short, work_short);
+  ASSERT_TRUE(a.converged && b.converged);
+  EXPECT_EQ(a.bound, b.bound);
+  EXPECT_EQ(a.rounds, b.rounds);
+  EXPECT_EQ(a.columns, b.columns);
+  EXPECT_EQ(work_ample, work_short);
+}
+
 // Cut short after its first round, the bound is weaker but still below the
 // LP optimum.
 TEST(ColumnGeneration, BoundHoldsWhenTheWorkRunsOut) {
