@@ -85,7 +85,11 @@ bool PatternFit::Lay(const Pattern& pattern, int32_t kind, std::vector<PartPlace
     const int32_t laid_count =
         FillInOrder(o, n, P_.items.data(), chromosome, placements_.data(), engine_.max_parts_per_bar,
                     engine_.joint_allowance, engine_.saw_width, k.length, engine_.profile_height, engine_.tolerance);
-    if (laid_count != n) return;
+    // The fill lays its first piece without a fit test (its callers give
+    // only pieces that fit), and the search's pieces are priced by their
+    // least length: a mitred piece whose length exceeds the bar may still be
+    // first. The bar's start is square, so that piece takes its whole length.
+    if (laid_count != n || chromosome.used_length > static_cast<double>(k.length)) return;
     if (found && CompareValue(chromosome.used_length, best, engine_.tolerance) != -1) return;
     found = true;
     best = chromosome.used_length;
