@@ -62,6 +62,11 @@ struct Failure {
 
 [[noreturn]] void Fail(const std::string& message) { throw Failure{message}; }
 
+// The tool's own fault, not the input's: exit status 1.
+struct InternalFault {
+  std::string message;
+};
+
 // Options as typed; lengths are parsed once the number of decimals is known.
 struct Options {
   std::vector<std::string> inputs;
@@ -424,6 +429,7 @@ int Solve(const Options& o) {
   if (progress.on()) callback = [&progress](const ProgressEvent& e) { progress.Show(e); };
   const Plan plan = Solve(problem, callback);
   progress.Stop();
+  if (!plan.faults.empty()) throw InternalFault{DescribeFaults(plan) + "; nothing was written"};
 
   // Said before the plan, so that nobody saws from a plan that misses pieces.
   const std::vector<std::string> unplaced = DescribeUnplaced(problem, plan);
@@ -529,7 +535,8 @@ int main(int argc, char** argv) {
       "Lengths are in the job's unit (see --decimals). Every option is also a key of a job file's \"settings\";\n"
       "the formats and examples: examples/README.md\n"
       "Exit status: 0 every piece cut, 3 the plan leaves pieces out (listed on stderr first),\n"
-      "2 bad input or an output that cannot be written, 1 a verified plan with faults (check).";
+      "2 bad input or an output that cannot be written, 1 a verified plan with faults (check)\n"
+      "or an internal fault (solve: the plan failed the tool's own check; nothing is written).";
   app.footer(footer);
   Options o;
   CLI::App* solve = app.add_subcommand("solve", "Plan a cut list on the stock and print the plan");
@@ -581,6 +588,9 @@ int main(int argc, char** argv) {
   } catch (const Failure& f) {
     std::cerr << "segra: " << f.message << "\n";
     return kBadInput;
+  } catch (const InternalFault& f) {
+    std::cerr << "segra: " << f.message << "\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "segra: " << e.what() << "\n";
     return 1;

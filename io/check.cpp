@@ -261,6 +261,15 @@ void CheckPieces(const Context& c, Faults& faults) {
   }
 }
 
+// The first length a stock-length search tries: no shorter bar could hold
+// the longest piece, so the search starts at that piece (and the trim) when
+// it is longer than the search's minimum.
+int64_t SearchedFirst(const Problem& job) {
+  int64_t longest = 0;
+  for (const PieceSpec& p : job.pieces) longest = std::max<int64_t>(longest, p.length);
+  return std::max<int64_t>(job.settings.length_search_min, longest + job.settings.trim);
+}
+
 void CheckStock(const Context& c, Faults& faults) {
   const Settings& s = c.job.settings;
   std::vector<int32_t> used_by(c.stock_spec.size(), -1);
@@ -268,11 +277,11 @@ void CheckStock(const Context& c, Faults& faults) {
     const PlanBar& bar = c.plan.bars[b];
     const std::string where = "bar " + std::to_string(b + 1);
     if (c.searched) {
-      const int64_t from_min = int64_t{bar.stock_length} - s.length_search_min;
-      if (from_min < 0 || bar.stock_length > s.length_search_max || from_min % s.length_search_step != 0)
+      const int64_t first = SearchedFirst(c.job);
+      const int64_t from_first = int64_t{bar.stock_length} - first;
+      if (from_first < 0 || bar.stock_length > s.length_search_max || from_first % s.length_search_step != 0)
         faults.Add(where + ": stock length " + c.L(bar.stock_length) + " is not one of the searched lengths " +
-                   c.L(s.length_search_min) + " to " + c.L(s.length_search_max) + " by " +
-                   c.L(s.length_search_step));
+                   c.L(first) + " to " + c.L(s.length_search_max) + " by " + c.L(s.length_search_step));
       continue;
     }
     const int32_t records = static_cast<int32_t>(c.stock_spec.size());

@@ -13,6 +13,7 @@
 
 #include "angles.h"
 #include "bounds/lower_bound.h"
+#include "check.h"
 #include "compare.h"
 #include "segra.h"
 #include "fields.h"
@@ -513,6 +514,14 @@ bool ProvenOptimal(const Plan& plan) {
   return plan.lower_bound.kind != BoundKind::kNone && plan.lower_bound.gap == 0.0;
 }
 
+std::string DescribeFaults(const Plan& plan) {
+  if (plan.faults.empty()) return "";
+  std::string s = "internal fault: the engine made a plan its own check refuses: " +
+                  plan.faults.front();
+  if (plan.faults.size() > 1) s += " (and " + std::to_string(plan.faults.size() - 1) + " more)";
+  return s;
+}
+
 std::string DescribeOptimality(const Plan& plan) {
   std::string s = ProvenOptimal(plan) ? "proven optimal" : "";
   if (plan.time_limit_reached) s += std::string(s.empty() ? "" : "; ") + "the time limit cut the search short";
@@ -592,6 +601,9 @@ Plan Solve(const Problem& problem, const ProgressCallback& progress, const StopR
   // Every run raises OnFinish; should one not, report every piece unplaced
   // rather than an empty job.
   if (!c.finished) c.plan = ReadPlan(engine, problem);
+  // Checked by code that shares nothing with the builders, so that a fault of
+  // theirs can never reach a saw.
+  c.plan.faults = CheckPlan(problem, c.plan);
   return std::move(c.plan);
 }
 

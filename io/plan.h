@@ -236,6 +236,10 @@ struct Plan {
   std::vector<StrategyStat> strategies;  // the strategies that ran, by number
   PlanBound lower_bound;
   bool time_limit_reached = false;  // the time limit cut the improvement search short
+  // What the independent plan check (check.h) finds wrong with a plan Solve
+  // made: empty for a sound plan. A fault here is the engine's, never the
+  // job's; callers write nothing from such a plan.
+  std::vector<std::string> faults;
   // The job's stock list, for what is in supply and what must be bought
   // (purchase.h); empty for a stock-length search or a plan read from a file
   // that does not record it.
@@ -248,6 +252,10 @@ Settings PlanSettings(const Plan& plan);
 
 // The plan meets its proven lower bound: no plan uses less.
 bool ProvenOptimal(const Plan& plan);
+
+// One line for a plan with faults: "internal fault: the engine made a plan
+// its own check refuses: <first fault> (and N more)"; "" for a sound plan.
+std::string DescribeFaults(const Plan& plan);
 
 // "proven optimal", "the time limit cut the search short", both joined by
 // "; ", or "" when neither holds.
@@ -311,9 +319,10 @@ using StopRequest = std::function<bool()>;
 // on one line, with the seconds given (a display ticks between events).
 std::string DescribeProgress(const ProgressEvent& event, int decimals, double seconds);
 
-// Loads, runs and reads back. The problem must have passed ValidateProblem.
-// `progress` and `stop` may be empty; with `progress` set, the lower bound is
-// computed before the run as well, for the events.
+// Loads, runs, reads back and checks the plan (Plan::faults). The problem
+// must have passed ValidateProblem. `progress` and `stop` may be empty; with
+// `progress` set, the lower bound is computed before the run as well, for the
+// events.
 Plan Solve(const Problem& problem, const ProgressCallback& progress = {}, const StopRequest& stop = {});
 
 // Name of a strategy number, e.g. "first fit, shortest stock first";

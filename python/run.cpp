@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 namespace py = pybind11;
 
@@ -134,6 +135,8 @@ io::Plan SolveFromPython(const io::Problem& problem, const py::object& progress)
     plan = io::Solve(problem, watched ? on_event : io::ProgressCallback{}, stop);
   }
   if (state.error) std::rethrow_exception(state.error);
+  // A plan the independent check refuses is never handed out.
+  if (!plan.faults.empty()) throw std::runtime_error(io::DescribeFaults(plan));
   return plan;
 }
 

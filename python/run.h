@@ -11,7 +11,8 @@ namespace segra::python {
 // Solves `problem` (validated) and returns its plan. `progress` is None or a
 // callable taking a dict; returning False or raising KeyboardInterrupt (also
 // Ctrl-C while the engine runs) ends the run with the best plan so far. Any
-// other exception it raises ends the run and is raised again here.
+// other exception it raises ends the run and is raised again here. A plan
+// the independent check refuses (an engine fault) raises RuntimeError.
 io::Plan SolveFromPython(const io::Problem& problem, const pybind11::object& progress);
 
 // The dict a progress function receives; lengths in the user's unit.

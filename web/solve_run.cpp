@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "check.h"
 #include "diagram.h"
 #include "formats.h"
 #include "offcuts.h"
@@ -179,12 +178,19 @@ RunResult SolveJob(const std::string& job_json, const RunHooks& hooks) {
   const Plan plan = Solve(problem, progress, stop);
   const auto solved = std::chrono::steady_clock::now();
   const double seconds = std::chrono::duration<double>(solved - start).count();
+  // A plan its own check refuses is the engine's fault: nothing of it is shown
+  // or offered for download.
+  if (!plan.faults.empty())
+    return {Dump({{"ok", false},
+                  {"internal", true},
+                  {"errors", json::array({{{"where", "plan"}, {"text", DescribeFaults(plan)}}})}}),
+            {}};
 
   const Diagram diagram = LayoutDiagram(plan);
   json answer = {{"ok", true},
                  {"stopped", stopped},
                  {"seconds", seconds},
-                 {"check", CheckPlan(problem, plan)},
+                 {"check", plan.faults},
                  {"summary", SummaryJson(plan)},
                  {"bound", DescribeBound(plan)},
                  {"optimality", DescribeOptimality(plan)},

@@ -24,8 +24,9 @@ struct RunResult {
   // words it), otherwise {"ok": true, "stopped", "seconds" (the run),
   // "output_seconds" (what follows it), "check", "summary", "bound",
   // "optimality", "diagram", "legend"}: what the page shows at once. The plan
-  // is checked against the job (io::CheckPlan); "check" lists its faults,
-  // empty for a sound plan.
+  // is checked against the job (io::CheckPlan); one it refuses gives
+  // {"ok": false, "internal": true, "errors": [{"where": "plan", "text"}]}
+  // and no plan ("check" is then always empty).
   std::string answer;
   io::Plan plan;  // for the files written on request (PlanFile)
 };

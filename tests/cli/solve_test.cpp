@@ -270,6 +270,36 @@ TEST_F(SegraTool, SearchesForTheOptimumUnlessToldNotTo) {
   EXPECT_EQ(Segra("solve triplets.csv bars.csv --time-limit -1").status, 2);
 }
 
+// The tool checks every plan before it writes one and refuses to write a
+// plan its check refuses; so a fault of the search or of the check shows as
+// exit status 1 here. Jobs where the two once disagreed.
+TEST_F(SegraTool, EveryPlanItWritesPassesItsOwnCheck) {
+  struct Case {
+    const char* what;
+    const char* cuts;
+    const char* stock;
+    const char* args;
+  };
+  const Case cases[] = {
+      {"a mitred piece longer than the shortest bar",
+       "length,quantity,angle1,angle2\n2280,1,150,135\n574,1,90,90\n2260,1,90,90\n619,1,90,90\n807,1,60,45\n"
+       "903,1,90,90\n327,1,135,90\n1741,1,90,90\n1613,1,90,90\n857,1,90,90\n1537,1,90,90\n840,1,90,90\n"
+       "346,1,150,150\n172,1,30,45\n",
+       "length,quantity\n887,1\n5301,1\n3463,1\n1121,1\n5949,1\n2898,1\n793,1\n",
+       "--kerf 4 --profile-height 39 --seed 252 --effort 11"},
+      {"a length search from below the longest piece", "length,quantity\n700,3\n450,4\n", "length,quantity\n1,1\n",
+       "--length-search 500,2000,7"},
+  };
+  for (const Case& c : cases) {
+    Write("job-cuts.csv", c.cuts);
+    Write("job-stock.csv", c.stock);
+    const Outcome solved = Segra(std::string("solve job-cuts.csv job-stock.csv -q --json plan.json ") + c.args);
+    ASSERT_EQ(solved.status, 0) << c.what << ": " << solved.err;
+    const Outcome checked = Segra(std::string("check job-cuts.csv job-stock.csv --plan plan.json ") + c.args);
+    EXPECT_EQ(checked.status, 0) << c.what << ": " << checked.out;
+  }
+}
+
 TEST_F(SegraTool, CheckAcceptsItsOwnPlanAndReportsATamperedOne) {
   ASSERT_EQ(Segra("solve cuts.csv stock.csv --json plan.json -q").status, 0);
   const Outcome sound = Segra("check cuts.csv stock.csv --plan plan.json");

@@ -129,19 +129,33 @@ TEST(CheckPlan, ListsTwentyFaultsAndCountsTheRest) {
   EXPECT_EQ(faults.back(), "and 10 more faults like these");
 }
 
+// A search tries lengths from its minimum by its step, or from the longest
+// piece (with the trim) when that is longer: the job's longest piece is 7.
 TEST(CheckPlan, ChecksAPlanOfASearchedStockLength) {
-  Problem job = Job();
-  job.stock.clear();
-  job.settings.length_search_min = 15;
-  job.settings.length_search_max = 30;
-  job.settings.length_search_step = 5;
-  Plan plan = Solve(job);
-  ASSERT_FALSE(plan.bars.empty());
-  EXPECT_TRUE(CheckPlan(job, plan).empty()) << Joined(CheckPlan(job, plan));
-  plan.bars[0].stock_length += 1;
-  const std::vector<std::string> faults = CheckPlan(job, plan);
-  ASSERT_EQ(faults.size(), 1u) << Joined(faults);
-  EXPECT_NE(faults[0].find("is not one of the searched lengths 15 to 30 by 5"), std::string::npos) << faults[0];
+  struct Case {
+    int32_t min, max, step, trim;
+    const char* refused;  // what a bar one longer than the plan's is told
+  };
+  const Case cases[] = {
+      {15, 30, 5, 0, "is not one of the searched lengths 15 to 30 by 5"},
+      {4, 20, 5, 0, "is not one of the searched lengths 7 to 20 by 5"},
+      {4, 20, 5, 1, "is not one of the searched lengths 8 to 20 by 5"},
+  };
+  for (const Case& c : cases) {
+    Problem job = Job();
+    job.stock.clear();
+    job.settings.length_search_min = c.min;
+    job.settings.length_search_max = c.max;
+    job.settings.length_search_step = c.step;
+    job.settings.trim = c.trim;
+    Plan plan = Solve(job);
+    ASSERT_FALSE(plan.bars.empty());
+    EXPECT_TRUE(plan.faults.empty()) << c.refused << ":\n" << Joined(plan.faults);
+    plan.bars[0].stock_length += 1;
+    const std::vector<std::string> faults = CheckPlan(job, plan);
+    ASSERT_EQ(faults.size(), 1u) << Joined(faults);
+    EXPECT_NE(faults[0].find(c.refused), std::string::npos) << faults[0];
+  }
 }
 
 // Two pieces of two billion on one bar once overflowed the plan reader's

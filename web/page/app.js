@@ -410,7 +410,10 @@
       return;
     }
     if (!answer.ok) {
-      setProgress("The job was refused: " + answer.errors[0].text, false);
+      setProgress(answer.internal ? "No plan: " + answer.errors[0].text : "The job was refused: " + answer.errors[0].text, false);
+      // The engine no longer holds the last plan.
+      $("downloads").hidden = true;
+      state.result = null;
       return;
     }
     state.result = answer;
