@@ -434,7 +434,7 @@ void TakeSettingsFromPlan(const Plan& plan, const std::vector<std::string>& give
 
 std::vector<std::string> WindowBreaks(const Plan& plan) { return WindowBreaks(plan, PlanSettings(plan)); }
 
-std::vector<std::string> CheckPlan(const Problem& problem, const Plan& plan) {
+std::vector<std::string> CheckPlanWithoutWindow(const Problem& problem, const Plan& plan) {
   Context c{problem, plan, fields::RecordSpecs(problem.pieces), fields::RecordSpecs(problem.stock),
             problem.settings.length_search_min > 0, problem.settings.decimals};
   if (plan.decimals != problem.settings.decimals)
@@ -451,7 +451,12 @@ std::vector<std::string> CheckPlan(const Problem& problem, const Plan& plan) {
   if (!faults.empty()) return faults.Finish();
   if (std::vector<std::string> geometry = CheckGeometry(c); !geometry.empty()) return geometry;
   CheckPositions(c, faults);
-  if (!faults.empty()) return faults.Finish();
+  return faults.Finish();
+}
+
+std::vector<std::string> CheckPlan(const Problem& problem, const Plan& plan) {
+  std::vector<std::string> faults = CheckPlanWithoutWindow(problem, plan);
+  if (!faults.empty()) return faults;
   return WindowBreaks(plan, problem.settings);
 }
 

@@ -34,6 +34,12 @@ ReadBack ToReadBack(const Plan& plan, int32_t piece_count);
 //     (WindowBreaks).
 std::vector<std::string> CheckPlan(const Problem& problem, const Plan& plan);
 
+// CheckPlan without its last step, the window: the strategies treat the
+// window as a preference (a plan of theirs that breaks it is written with a
+// warning), so every fault this finds in a plan the engine made is the
+// engine's own.
+std::vector<std::string> CheckPlanWithoutWindow(const Problem& problem, const Plan& plan);
+
 // The settings that decide whether a plan's bars are cut right, by key: the
 // lengths' decimals and unit, the cut geometry, the piece limit, the window,
 // the orientations, the tolerance, the searched lengths, the trim and the

@@ -603,7 +603,7 @@ Plan Solve(const Problem& problem, const ProgressCallback& progress, const StopR
   if (!c.finished) c.plan = ReadPlan(engine, problem);
   // Checked by code that shares nothing with the builders, so that a fault of
   // theirs can never reach a saw.
-  c.plan.faults = CheckPlan(problem, c.plan);
+  c.plan.faults = CheckPlanWithoutWindow(problem, c.plan);
   return std::move(c.plan);
 }
 

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "check.h"
 #include "diagram.h"
 #include "formats.h"
 #include "offcuts.h"
@@ -190,7 +191,7 @@ RunResult SolveJob(const std::string& job_json, const RunHooks& hooks) {
   json answer = {{"ok", true},
                  {"stopped", stopped},
                  {"seconds", seconds},
-                 {"check", plan.faults},
+                 {"check", WindowBreaks(plan)},
                  {"summary", SummaryJson(plan)},
                  {"bound", DescribeBound(plan)},
                  {"optimality", DescribeOptimality(plan)},

@@ -24,9 +24,10 @@ struct RunResult {
   // words it), otherwise {"ok": true, "stopped", "seconds" (the run),
   // "output_seconds" (what follows it), "check", "summary", "bound",
   // "optimality", "diagram", "legend"}: what the page shows at once. The plan
-  // is checked against the job (io::CheckPlan); one it refuses gives
-  // {"ok": false, "internal": true, "errors": [{"where": "plan", "text"}]}
-  // and no plan ("check" is then always empty).
+  // is checked against the job (io::CheckPlan): one whose cuts it refuses
+  // gives {"ok": false, "internal": true, "errors": [{"where": "plan",
+  // "text"}]} and no plan; "check" lists the bars that break the leftover
+  // window, which the strategies may do.
   std::string answer;
   io::Plan plan;  // for the files written on request (PlanFile)
 };

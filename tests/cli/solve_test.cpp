@@ -295,7 +295,7 @@ TEST_F(SegraTool, EveryPlanItWritesPassesItsOwnCheck) {
     Write("job-stock.csv", c.stock);
     const Outcome solved = Segra(std::string("solve job-cuts.csv job-stock.csv -q --json plan.json ") + c.args);
     ASSERT_EQ(solved.status, 0) << c.what << ": " << solved.err;
-    const Outcome checked = Segra(std::string("check job-cuts.csv job-stock.csv --plan plan.json ") + c.args);
+    const Outcome checked = Segra("check job-cuts.csv job-stock.csv --plan plan.json");
     EXPECT_EQ(checked.status, 0) << c.what << ": " << checked.out;
   }
 }
