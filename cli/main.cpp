@@ -85,6 +85,7 @@ struct Options {
   bool quiet = false;
   bool no_improve = false;  // --no-improve: the strategies' plan as it is
   bool strict = false;      // --strict: unknown columns are errors
+  bool decimal_comma = false;  // --decimal-comma, or a cut list written with decimal commas
 };
 
 // What the readers noticed but did not refuse, before anything else is printed.
@@ -113,6 +114,31 @@ void Print(const std::string& text) {
 
 void Check(bool ok, const InputError& error) {
   if (!ok) Fail(error.Describe());
+}
+
+// "--kerf 4,2": a decimal comma, as shops that write them type it, in a
+// flag that takes one number. "1,500" could be a thousands separator and is
+// refused; flags of several values ("--forbidden-leftover 50,799") keep the
+// comma between their values.
+void ReadDecimalCommas(Options& o) {
+  for (size_t k = 0; k < o.settings.size(); ++k) {
+    const SettingSpec& spec = SettingsTable()[k];
+    std::optional<std::string>& text = o.settings[k];
+    if (!text || spec.fields.size() != 1 || spec.fields[0].kind == SettingKind::kSwitch ||
+        spec.fields[0].kind == SettingKind::kChoice || std::count(text->begin(), text->end(), ',') != 1 ||
+        text->find('.') != std::string::npos)
+      continue;
+    const size_t comma = text->find(',');
+    const std::string whole = text->substr(0, comma), decimals = text->substr(comma + 1);
+    const auto digits = [](const std::string& t) {
+      return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(whole.substr(whole[0] == '-' || whole[0] == '+' ? 1 : 0)) || !digits(decimals)) continue;
+    if (decimals.size() == 3)
+      Fail(std::string(spec.flag) + ": " + *text + " may be a decimal or " + whole + decimals +
+           " with a thousands separator; write " + whole + "." + decimals + " or " + whole + decimals);
+    (*text)[comma] = '.';
+  }
 }
 
 // Flags override the job's settings; decimals are already in force.
@@ -149,8 +175,8 @@ bool InchesGiven(const Options& o) {
 }
 
 // The decimals the length flags use ("--kerf 2.5": 1), which lists read
-// without --decimals must take at least.
-int FlagDecimals(const Options& o) {
+// without --decimals must take at least, and the flag that uses the most.
+int FlagDecimals(const Options& o, std::string& flag) {
   int most = 0;
   for (size_t k = 0; k < o.settings.size(); ++k) {
     const SettingSpec& spec = SettingsTable()[k];
@@ -158,7 +184,10 @@ int FlagDecimals(const Options& o) {
     std::string_view text = *o.settings[k];
     for (size_t start = 0; start <= text.size();) {
       const size_t comma = text.find(',', start);
-      most = std::max(most, LengthDecimals(text.substr(start, comma - start), InchesGiven(o)));
+      if (const int d = LengthDecimals(text.substr(start, comma - start), InchesGiven(o)); d > most) {
+        most = d;
+        flag = std::string(spec.flag) + " " + std::string(text);
+      }
       if (comma == std::string_view::npos) break;
       start = comma + 1;
     }
@@ -169,7 +198,7 @@ int FlagDecimals(const Options& o) {
 ReadOptions ListOptions(const Options& o) {
   ReadOptions read;
   read.decimals = o.decimals.value_or(-1);
-  read.min_decimals = o.decimals ? 0 : FlagDecimals(o);
+  read.min_decimals = o.decimals ? 0 : FlagDecimals(o, read.decimals_from);
   read.strict = o.strict;
   read.fractions = InchesGiven(o);
   return read;
@@ -188,11 +217,55 @@ struct StockFile {
   size_t end = 0;
 };
 
-Problem LoadJob(const Options& o) {
+// Two paths naming one file (the same name, a link, "./x"), or, for paths
+// that do not exist yet, one place.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == "-" || b == "-") return a == b;  // standard output
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+// More positional inputs than a job takes: said with the command that reads
+// them all (the extra ones as --stock).
+void RefuseExtraInputs(const std::vector<std::string>& inputs, bool cuts_given) {
+  const bool job = !cuts_given && !inputs.empty() && Extension(inputs[0]) == ".json";
+  const size_t room = job || cuts_given ? 1 : 2;
+  if (inputs.size() <= room) return;
+  std::string given, command = "segra solve";
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    given += (k ? " " : "") + inputs[k];
+    command += (k < room ? " " : " --stock ") + inputs[k];
+  }
+  const char* what = job          ? "a job file holds the whole job"
+                     : cuts_given ? "beside --cuts the input is the stock list"
+                                  : "the first is the cut list and the second the stock list";
+  Fail(std::to_string(inputs.size()) + " inputs given (" + given + "): " + what +
+       "; give more stock with --stock: " + command);
+}
+
+// The same file given twice, as the cut list and the stock, or twice as
+// stock: its bars would count twice (a one-bar rack used as two).
+void RefuseRepeatedInputs(const std::vector<std::string>& inputs, const std::string& cuts,
+                          const std::vector<std::string>& stock) {
+  std::vector<std::string> files = inputs;
+  if (!cuts.empty()) files.insert(files.begin(), cuts);
+  files.insert(files.end(), stock.begin(), stock.end());
+  for (size_t k = 1; k < files.size(); ++k)
+    for (size_t j = 0; j < k; ++j)
+      if (SameFile(files[j], files[k]))
+        Fail(files[k] + ": given twice" + (files[k] == files[j] ? "" : " (it is " + files[j] + ")") +
+             (j == 0 ? ", as the cut list and as stock" : ", as stock") + "; every input is read once");
+}
+
+// `decimal_comma` is set when the cut list is written with decimal commas.
+Problem LoadJob(const Options& o, bool* decimal_comma = nullptr) {
   std::vector<std::string> inputs = o.inputs;
   std::string cuts = o.cuts;
   std::vector<std::string> stock = o.stock;
   std::string format = o.format;
+  RefuseExtraInputs(inputs, !cuts.empty());
+  RefuseRepeatedInputs(inputs, cuts, stock);
   if (format == "auto") {
     if (cuts.empty() && inputs.size() == 1 && Extension(inputs[0]) == ".json") format = "json";
     else if (!cuts.empty() || !stock.empty() || inputs.size() == 2) format = "csv";
@@ -210,10 +283,12 @@ Problem LoadJob(const Options& o) {
     ReadNotes job_notes;
     Check(ReadProblemJson(in, Name(inputs[0]), ListOptions(o), problem, job_notes, error), error);
     settings_given = job_notes.settings;
+    Warn(job_notes.warnings);
     stock_files.push_back({inputs[0], 0, problem.stock.size()});
     // More stock (an offcut rack) in the job's unit.
     ReadOptions read = ListOptions(o);
     read.decimals = problem.settings.decimals;
+    if (!o.decimals) read.decimals_from = inputs[0];
     for (const std::string& file : stock) {
       std::vector<StockSpec> more;
       ReadNotes notes;
@@ -246,7 +321,10 @@ Problem LoadJob(const Options& o) {
       problem.stock.clear();
       stock_files.clear();
       for (size_t k = 0; k < stock.size(); ++k) {
-        read.min_decimals = std::max(read.min_decimals, notes[k].decimals);
+        if (notes[k].decimals > read.min_decimals) {
+          read.min_decimals = notes[k].decimals;
+          read.decimals_from = notes[k].decimals_from;
+        }
         std::vector<StockSpec> more;
         std::istringstream in(stock_texts[k]);
         Check(ReadStockCsv(in, Name(stock[k]), read, more, notes[k + 1], error), error);
@@ -256,12 +334,14 @@ Problem LoadJob(const Options& o) {
     };
     read_all();
     int decimals = 0;
-    for (const ReadNotes& n : notes) decimals = std::max(decimals, n.decimals);
+    for (const ReadNotes& n : notes)
+      if (n.decimals > decimals) decimals = n.decimals, read.decimals_from = n.decimals_from;
     if (std::any_of(notes.begin(), notes.end(), [&](const ReadNotes& n) { return n.decimals != decimals; })) {
       read.decimals = decimals;
       read_all();
     }
     problem.settings.decimals = decimals;
+    if (decimal_comma) *decimal_comma = notes[0].decimal_comma;
     for (const ReadNotes& n : notes) Warn(n.warnings);
     problem.settings.fractions = std::any_of(notes.begin(), notes.end(), [](const ReadNotes& n) { return n.fractions; });
     problem.name = fs::path(cuts).stem().string();
@@ -315,12 +395,6 @@ void CheckPaths(const Options& o) {
   if (!o.saw_list_out.empty()) outputs.emplace_back("--saw-list", o.saw_list_out);
   if (!o.offcuts_out.empty()) outputs.emplace_back("--offcuts-out", o.offcuts_out);
   if (!o.pdf_out.empty()) outputs.emplace_back("--pdf", o.pdf_out);
-  auto same = [](const std::string& a, const std::string& b) {
-    if (a == "-" || b == "-") return a == b;  // standard output
-    std::error_code ec;
-    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
-  };
   // The rack after the job may replace the rack it was read from (written
   // whole or not at all, once every input is read); no other input may be.
   std::vector<std::string> stock_lists = o.stock;
@@ -331,11 +405,11 @@ void CheckPaths(const Options& o) {
     for (const std::string& in : inputs) {
       const bool rack = outputs[k].first == "--offcuts-out" &&
                         std::any_of(stock_lists.begin(), stock_lists.end(), [&](const std::string& s) { return s == in; });
-      if (same(outputs[k].second, in) && !rack)
+      if (SameFile(outputs[k].second, in) && !rack)
         Fail(outputs[k].first + ": " + outputs[k].second + " is also an input; it would be overwritten");
     }
     for (size_t j = 0; j < k; ++j)
-      if (same(outputs[k].second, outputs[j].second))
+      if (SameFile(outputs[k].second, outputs[j].second))
         Fail(outputs[k].first + ": " + outputs[k].second + " is also given to " + outputs[j].first);
     std::error_code ec;
     if (fs::is_directory(outputs[k].second, ec)) Fail(outputs[k].first + ": " + outputs[k].second + " is a directory");
@@ -423,7 +497,8 @@ int Solve(const Options& o) {
 #ifndef SEGRA_HAVE_PDF
   if (!o.pdf_out.empty()) Fail("--pdf: this build has no PDF writer (cairo was missing when it was built)");
 #endif
-  const Problem problem = LoadJob(o);
+  bool decimal_comma = o.decimal_comma;
+  const Problem problem = LoadJob(o, decimal_comma ? nullptr : &decimal_comma);
   ProgressLine progress(!o.quiet && ::isatty(STDERR_FILENO), problem.settings.decimals);
   ProgressCallback callback;
   if (progress.on()) callback = [&progress](const ProgressEvent& e) { progress.Show(e); };
@@ -459,6 +534,11 @@ int Solve(const Options& o) {
   if (!o.saw_list_out.empty())
     files.push_back({o.saw_list_out, Extension(o.saw_list_out) == ".csv" ? SawListCsv(plan) : SawListText(plan)});
   if (!o.offcuts_out.empty()) files.push_back({o.offcuts_out, OffcutsCsv(plan)});
+  // CSV files in the convention of the shop's own lists.
+  for (OutputFile& f : files)
+    if (decimal_comma && (f.path == o.csv_out || f.path == o.offcuts_out ||
+                          (f.path == o.saw_list_out && Extension(f.path) == ".csv")))
+      f.content = WithDecimalComma(f.content);
   std::string why;
   if (!WriteOutputFiles(files, why)) Fail(why);
   // An output on standard output takes the report's place there.
@@ -523,6 +603,24 @@ void AddJobOptions(CLI::App* command, Options& o, bool checking) {
   }
 }
 
+// "--profile-height 1 3/4" typed without quotes reaches us as three
+// arguments, the fraction then taken for an input file: said before parsing.
+void RefuseSplitFractions(int argc, char** argv) {
+  const auto digits = [](std::string_view t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  for (int k = 1; k + 2 < argc; ++k) {
+    const std::string_view flag = argv[k], whole = argv[k + 1], fraction = argv[k + 2];
+    const size_t slash = fraction.find('/');
+    if (!flag.starts_with("--") || !digits(whole) || slash == std::string_view::npos ||
+        !digits(fraction.substr(0, slash)) || !digits(fraction.substr(slash + 1)) || fs::exists(argv[k + 2]))
+      continue;
+    Fail(std::string(flag) + " " + std::string(whole) + " " + std::string(fraction) +
+         ": a length with a fraction is one argument; put it in quotes: " + std::string(flag) + " \"" +
+         std::string(whole) + " " + std::string(fraction) + "\"");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -554,6 +652,8 @@ int main(int argc, char** argv) {
                     "write printable sheets: header, diagram, purchase list, saw list, offcuts (PDF)");
   solve->add_option("--paper", o.paper, "paper of the --pdf sheets: a4 or letter (default a4)")
       ->check(CLI::IsMember({"a4", "letter"}));
+  solve->add_flag("--decimal-comma", o.decimal_comma,
+                  "write the CSV files with ';' and decimal commas (the default for a cut list written so)");
   solve->add_flag("-q,--quiet", o.quiet, "no progress line");
   solve->add_flag("--no-improve", o.no_improve, "no improvement search: the strategies' plan (--improve off)");
   CLI::App* check = app.add_subcommand("check", "Verify a plan file (from solve --json) against its job");
@@ -567,7 +667,11 @@ int main(int argc, char** argv) {
   segra::serve::ServeOptions serve_options;
   CLI::App* serve = segra::serve::AddServeCommand(app, serve_options);
   try {
+    RefuseSplitFractions(argc, argv);
     app.parse(argc, argv);
+  } catch (const Failure& f) {
+    std::cerr << "segra: " << f.message << "\n";
+    return kBadInput;
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
@@ -579,6 +683,7 @@ int main(int argc, char** argv) {
   }
   if (serve->parsed()) return segra::serve::RunServe(serve_options);
   try {
+    ReadDecimalCommas(o);
     o.decimals = DecimalsOption(o);
     if (o.no_improve) {
       for (size_t k = 0; k < SettingsTable().size(); ++k)

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "columns.h"
 #include "fields.h"
 #include "formats.h"
 #include "number_style.h"
@@ -127,64 +128,13 @@ bool SplitCsv(const std::string& text, const std::string& name, std::vector<Row>
   return true;
 }
 
-std::string ReadAll(std::istream& in) {
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A header name as it is matched: lower case, without blanks, so that
-// "Length (mm)" and "length(mm)" are one name.
-std::string ColumnKey(const std::string& name) {
-  std::string key;
-  for (char c : name)
-    if (c != ' ' && c != '\t') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return key;
-}
-
-// A column of a list and the names it goes by in shops' files. "angle" is
-// both ends' angle at once.
-struct Column {
-  const char* column;
-  std::vector<const char*> names;
-};
-
-const std::vector<const char*> kLengthNames = {"length", "len", "length_mm", "length(mm)"};
-const std::vector<const char*> kQuantityNames = {"quantity", "qty", "count", "pcs", "pieces", "amount"};
-const std::vector<const char*> kLabelNames = {"label", "name", "description", "mark", "part"};
-
-const std::vector<Column>& PieceColumns() {
-  static const std::vector<Column> columns = {
-      {"length", kLengthNames},   {"quantity", kQuantityNames},    {"angle", {"angle"}},
-      {"angle1", {"angle1", "left"}}, {"angle2", {"angle2", "right"}}, {"label", kLabelNames},
-      {"group", {"group"}},       {"value", {"value"}},
-  };
-  return columns;
-}
-
-const std::vector<Column>& StockColumns() {
-  static const std::vector<Column> columns = {
-      {"length", kLengthNames}, {"quantity", kQuantityNames}, {"cost", {"cost"}},
-      {"group", {"group"}},     {"label", kLabelNames},
-  };
-  return columns;
-}
-
-// The list a column name belongs to, or nullptr.
-const Column* FindColumn(const std::vector<Column>& columns, const std::string& key) {
-  for (const Column& c : columns)
-    for (const char* n : c.names)
-      if (key == n) return &c;
-  return nullptr;
-}
-
 // The columns a file of the other list has and this one cannot: a stock
 // list with angles, or a cut list with costs, is the other file.
-bool OtherListsColumn(const char* what, const std::string& key) {
+bool OtherListsColumn(const char* what, const std::string& header) {
   const bool stock = std::string_view(what) == "stock list";
-  if (stock) {
-    const Column* c = FindColumn(PieceColumns(), key);
-    return c && std::string_view(c->column).starts_with("angle");
-  }
-  return key == "cost";
+  const columns::Column* c = columns::Find(stock ? columns::PieceColumns() : columns::StockColumns(), header);
+  if (!c) return false;
+  return stock ? std::string_view(c->column).starts_with("angle") : std::string_view(c->column) == "cost";
 }
 
 std::string Quote(const std::string& s) {
@@ -194,6 +144,28 @@ std::string Quote(const std::string& s) {
   return q;
 }
 
+// "123.456" (a sign may lead): a point before three digits, after one to
+// three digits that do not start with 0. Where a comma may be the decimal
+// mark, this is how a thousands separator looks.
+bool PointBeforeThreeDigits(std::string_view s) {
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+  const size_t point = s.find('.');
+  if (point == std::string_view::npos || point == 0 || point > 3 || s.size() - point - 1 != 3 || s[0] == '0')
+    return false;
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == '.' || std::isdigit(static_cast<unsigned char>(c)); }) &&
+         s.find('.', point + 1) == std::string_view::npos;
+}
+
+// "lines 4, 9 and 12"
+std::string LineList(const std::vector<int>& lines) {
+  std::string out = lines.size() == 1 ? "line " : "lines ";
+  const size_t shown = std::min<size_t>(lines.size(), 10);
+  for (size_t k = 0; k < shown; ++k)
+    out += (k == 0 ? "" : k + 1 == lines.size() ? " and " : ", ") + std::to_string(lines[k]);
+  if (shown < lines.size()) out += " and " + std::to_string(lines.size() - shown) + " more";
+  return out;
+}
+
 // One list file: the header checked against the list's columns, the way its
 // numbers are written, then each row.
 class ListReader {
@@ -201,19 +173,20 @@ class ListReader {
   ListReader(const std::string& name, const ReadOptions& options, ReadNotes& notes, InputError& error)
       : name_(name), options_(options), notes_(notes), error_(error) {}
 
-  bool Open(std::istream& in, const std::vector<Column>& known, const char* what) {
-    if (!in) return SetError(error_, name_, 0, "", "cannot be read");
-    const std::string text = ReadAll(in);
-    if (in.bad()) return SetError(error_, name_, 0, "", "cannot be read");
+  bool Open(std::istream& in, const std::vector<columns::Column>& known, const char* what) {
+    std::string text;
+    if (!ReadText(in, text)) return SetError(error_, name_, 0, "", "cannot be read");
     if (!SplitCsv(text, name_, rows_, sep_, error_)) return false;
     if (rows_.empty()) return SetError(error_, name_, 0, "", std::string("the ") + what + " is empty");
     if (!ReadHeader(known, what)) return false;
     if (!columns_.count("length"))
-      return SetError(error_, name_, rows_.front().line, "length", "missing column (the header row must name it)");
+      return SetError(error_, name_, rows_.front().line, "length",
+                      "missing column (the header row must name it: " + columns::NamesOf(known, "length") + ")");
     // A rack with nothing left on it is a stock list of no rows; a cut list
     // of none is a mistake.
     if (rows_.size() == 1 && std::string_view(what) != "stock list")
       return SetError(error_, name_, rows_.front().line + 1, "", std::string("the ") + what + " has no rows");
+    WarnShortLastRow(!text.empty() && (text.back() == '\n' || text.back() == '\r'));
     return CheckRowWidths() && FindNumberStyle() && FindDecimals();
   }
 
@@ -242,31 +215,64 @@ class ListReader {
   bool Length(size_t r, int32_t& out) {
     if (Cell(r, "length").empty()) return Fail(r, "length", "missing value");
     return Field(r, "length", out, [this](std::string_view t, int32_t& v, std::string& why) {
-      return fields::Length(t, decimals_, v, why, options_.fractions);
+      if (fields::Length(t, decimals_, v, why, options_.fractions)) return true;
+      // A length too long at the decimals another line asked for: name that line.
+      if (decimals_ > 0 && !decimals_from_.empty() && why.find("beyond") != std::string::npos)
+        why += " at " + std::to_string(decimals_) + " decimals, which " + decimals_from_ +
+               " needs: round that length, or give --decimals";
+      return false;
     });
+  }
+  // A row of quantity 0, which spreadsheets and racks keep: skipped, not refused.
+  bool ZeroQuantity(size_t r) const {
+    std::string number, why;
+    int64_t v = -1;
+    const std::string cell = Cell(r, "quantity");
+    return !cell.empty() && Number(cell, number, why) && ParseInteger(number, v, why) && v == 0;
+  }
+  void WarnSkipped(const std::vector<int>& lines) {
+    if (lines.empty()) return;
+    notes_.warnings.push_back({name_, 0, "quantity",
+                               "skipped " + std::to_string(lines.size()) + (lines.size() == 1 ? " row" : " rows") +
+                                   " of quantity 0 (" + LineList(lines) + ")"});
   }
   bool Fail(size_t r, const std::string& column, const std::string& why) {
     return SetError(error_, name_, line(r), column, why);
   }
 
  private:
-  bool ReadHeader(const std::vector<Column>& known, const char* what) {
+  bool ReadHeader(const std::vector<columns::Column>& known, const char* what) {
     const Row& header = rows_.front();
+    size_t label_at = 0;
     for (size_t c = 0; c < header.fields.size(); ++c) {
       const std::string& cell = header.fields[c];
-      const std::string key = ColumnKey(cell);
-      if (key.empty()) continue;
-      const Column* column = FindColumn(known, key);
+      if (columns::Key(cell).empty()) continue;
+      const columns::Column* column = columns::Find(known, cell);
       if (!column) {
-        if (OtherListsColumn(what, key))
+        if (OtherListsColumn(what, cell))
           return SetError(error_, name_, header.line, cell,
                           std::string("a ") + what + " has no such column: is this the " +
                               (std::string_view(what) == "stock list" ? "cut list" : "stock list") +
                               "? (the cut list comes first, then the stock list)");
-        if (options_.strict) return SetError(error_, name_, header.line, cell, "unknown column (--strict)");
-        notes_.warnings.push_back({name_, header.line, "", "ignored column '" + cell + "'"});
+        const std::string why = "unknown column (a " + std::string(what) + " has " + columns::ColumnList(known) +
+                                ", under the names in examples/README.md)";
+        if (options_.strict) return SetError(error_, name_, header.line, cell, why + " (--strict)");
+        notes_.warnings.push_back({name_, header.line, "", "ignored column '" + cell + "': " + why});
         continue;
       }
+      // Two label columns ("Part,Description"): text either way, so one is
+      // read, by the label's order of names, and the other named.
+      if (std::string_view(column->column) == "label" && columns_.count("label")) {
+        const std::string& other = header.fields[label_at];
+        const bool this_one = columns::LabelRank(cell) < columns::LabelRank(other);
+        const std::string& kept = this_one ? cell : other;
+        notes_.warnings.push_back({name_, header.line, "",
+                                   "labels read from column '" + kept + "', column '" + (this_one ? other : cell) +
+                                       "' ignored"});
+        if (this_one) columns_["label"] = label_at = c;
+        continue;
+      }
+      if (std::string_view(column->column) == "label") label_at = c;
       const bool both = std::string_view(column->column) == "angle";
       for (const char* target : both ? std::vector<const char*>{"angle1", "angle2"}
                                      : std::vector<const char*>{column->column})
@@ -274,6 +280,22 @@ class ListReader {
           return SetError(error_, name_, header.line, cell, "column given twice (or under two of its names)");
     }
     return true;
+  }
+
+  // A last row with fewer fields than the header and every row above it was
+  // most likely cut off (a file saved or copied half way).
+  void WarnShortLastRow(bool ends_with_line_end) {
+    const Row& last = rows_.back();
+    const size_t width = rows_.front().fields.size();
+    size_t above = width;
+    for (size_t r = 1; r + 1 < rows_.size(); ++r) above = std::min(above, rows_[r].fields.size());
+    if (rows_.size() < 2 || last.fields.size() >= above || (rows_.size() == 2 && ends_with_line_end)) return;
+    const size_t n = last.fields.size();
+    notes_.warnings.push_back(
+        {name_, last.line, "",
+         "the last row has " + std::to_string(n) + (n == 1 ? " field" : " fields") + " where the " +
+             (rows_.size() == 2 ? "header has " : "rows above have ") + std::to_string(above) +
+             ": was the file cut short?" + (ends_with_line_end ? "" : " (its last line has no line end)")});
   }
 
   // A cell beyond the header's last column is a row the header does not
@@ -295,24 +317,50 @@ class ListReader {
 
   // Numbers take a decimal comma in a file separated by ';' or tabs when any
   // of its numbers has one; otherwise a decimal point. One file, one mark.
+  // A ';' file is what spreadsheets write where the comma is the decimal
+  // mark, so there "1.500" without any comma in the file may be 1500 with a
+  // thousands separator: it is read as a decimal point only when another
+  // number of the file shows the point ("1.25"), and refused otherwise.
   bool FindNumberStyle() {
     if (sep_ == ',') return true;
-    for (size_t r = 0; r < rows() && !decimal_comma_; ++r)
-      for (const auto& [column, index] : columns_)
-        if (column != "label" && Cell(r, column).find(',') != std::string::npos) {
+    bool point_shown = false;
+    for (size_t r = 0; r < rows(); ++r)
+      for (const auto& [column, index] : columns_) {
+        if (column == "label") continue;
+        const std::string cell = Cell(r, column);
+        if (cell.find(',') != std::string::npos && !decimal_comma_) {
           decimal_comma_ = true;
           comma_line_ = line(r);
         }
+        if (cell.find('.') != std::string::npos && !PointBeforeThreeDigits(cell)) point_shown = true;
+      }
+    points_unclear_ = sep_ == ';' && !decimal_comma_ && !point_shown;
+    notes_.decimal_comma = decimal_comma_ || points_unclear_;
     return true;
   }
 
   // The cell as the number parsers read it: a decimal comma made a point.
   bool Number(const std::string& cell, std::string& out, std::string& why) const {
     out = cell;
+    if (points_unclear_ && PointBeforeThreeDigits(cell)) {
+      std::string decimal = cell;
+      while (decimal.back() == '0') decimal.pop_back();
+      if (decimal.back() == '.') decimal.pop_back();
+      const std::string whole = std::string(cell).erase(cell.find('.'), 1);
+      std::string comma = decimal;
+      std::replace(comma.begin(), comma.end(), '.', ',');
+      why = Quote(cell) + " may be " + decimal + " or " + whole +
+            ": a file separated by ';' may group thousands with a point; write " + whole + ", or " + comma +
+            " with a decimal comma";
+      return false;
+    }
     if (!decimal_comma_) return true;
     if (cell.find('.') != std::string::npos || std::count(cell.begin(), cell.end(), ',') > 1) {
       int64_t v = 0;
-      if (ParseScaled(cell, 6, v, why))
+      if (PointBeforeThreeDigits(cell))
+        why = Quote(cell) + " has a thousands separator (this file writes decimal commas, line " +
+              std::to_string(comma_line_) + "): write " + std::string(cell).erase(cell.find('.'), 1);
+      else if (ParseScaled(cell, 6, v, why))
         why = Quote(cell) + " has a decimal point, but this file writes decimal commas (line " +
               std::to_string(comma_line_) + ")";
       return false;
@@ -322,21 +370,29 @@ class ListReader {
   }
 
   // The decimals of the lengths: as given, or as many as the file's lengths
-  // use (at most 6, which the length's parser then refuses to exceed).
+  // use (at most 6, which the length's parser then refuses to exceed). Where
+  // they came from is kept for the message of a length they make too long.
   bool FindDecimals() {
     // Inches written as fractions are printed back as fractions.
     for (size_t r = 0; options_.fractions && r < rows(); ++r)
       notes_.fractions = notes_.fractions || Cell(r, "length").find('/') != std::string::npos;
     decimals_ = options_.decimals;
+    decimals_from_ = options_.decimals_from;
     if (decimals_ < 0) {
       decimals_ = std::max(options_.min_decimals, 0);
       std::string number, why;
-      for (size_t r = 0; r < rows(); ++r)
-        if (Number(Cell(r, "length"), number, why))
-          decimals_ = std::max(decimals_, LengthDecimals(number, options_.fractions));
+      for (size_t r = 0; r < rows(); ++r) {
+        const std::string cell = Cell(r, "length");
+        if (!Number(cell, number, why)) continue;
+        if (const int d = LengthDecimals(number, options_.fractions); d > decimals_) {
+          decimals_ = d;
+          decimals_from_ = name_ + ":" + std::to_string(line(r)) + " (" + cell + ")";
+        }
+      }
       decimals_ = std::min(decimals_, kMaxDecimals);
     }
     notes_.decimals = decimals_;
+    notes_.decimals_from = decimals_from_;
     return true;
   }
 
@@ -350,8 +406,10 @@ class ListReader {
   char sep_ = ',';
   std::map<std::string, size_t> columns_;
   bool decimal_comma_ = false;
+  bool points_unclear_ = false;  // a ';' file that shows no decimal mark
   int comma_line_ = 0;
   int decimals_ = 0;
+  std::string decimals_from_;
 };
 
 }  // namespace
@@ -360,12 +418,17 @@ bool ReadCutListCsv(std::istream& in, const std::string& name, const ReadOptions
                     std::vector<PieceSpec>& pieces, ReadNotes& notes, InputError& error) {
   ReadNotes found;
   ListReader list(name, options, found, error);
-  if (!list.Open(in, PieceColumns(), "cut list")) return false;
+  if (!list.Open(in, columns::PieceColumns(), "cut list")) return false;
   std::vector<PieceSpec> out;
+  std::vector<int> skipped;
   for (size_t r = 0; r < list.rows(); ++r) {
+    if (list.ZeroQuantity(r)) {
+      skipped.push_back(list.line(r));
+      continue;
+    }
     PieceSpec p;
     p.line = list.line(r);
-    p.label = list.Cell(r, "label");
+    p.label = fields::Label(list.Cell(r, "label"));
     if (!list.Length(r, p.length) || !list.Field(r, "quantity", p.quantity, fields::Quantity) ||
         !list.Field(r, "angle1", p.angle1, fields::Angle) ||
         !list.Field(r, "angle2", p.angle2, fields::Angle) ||
@@ -374,6 +437,7 @@ bool ReadCutListCsv(std::istream& in, const std::string& name, const ReadOptions
       return false;
     out.push_back(std::move(p));
   }
+  list.WarnSkipped(skipped);
   pieces = std::move(out);
   notes = std::move(found);
   return true;
@@ -383,12 +447,17 @@ bool ReadStockCsv(std::istream& in, const std::string& name, const ReadOptions& 
                   std::vector<StockSpec>& stock, ReadNotes& notes, InputError& error) {
   ReadNotes found;
   ListReader list(name, options, found, error);
-  if (!list.Open(in, StockColumns(), "stock list")) return false;
+  if (!list.Open(in, columns::StockColumns(), "stock list")) return false;
   std::vector<StockSpec> out;
+  std::vector<int> skipped;
   for (size_t r = 0; r < list.rows(); ++r) {
+    if (list.ZeroQuantity(r)) {
+      skipped.push_back(list.line(r));
+      continue;
+    }
     StockSpec t;
     t.line = list.line(r);
-    t.label = list.Cell(r, "label");
+    t.label = fields::Label(list.Cell(r, "label"));
     if (!list.Length(r, t.length)) return false;
     t.cost = fields::DefaultCost(t.length, list.decimals());
     const std::string quantity = list.Cell(r, "quantity");
@@ -399,6 +468,7 @@ bool ReadStockCsv(std::istream& in, const std::string& name, const ReadOptions& 
       return false;
     out.push_back(std::move(t));
   }
+  list.WarnSkipped(skipped);
   if (!list.HasColumn("quantity"))
     found.warnings.push_back({name, list.header_line(), "",
                               "no quantity column: one bar of each length (write * for as many as the job needs)"});
@@ -446,6 +516,37 @@ std::string Real(double v) {
 }
 
 }  // namespace
+
+std::string WithDecimalComma(std::string_view csv) {
+  std::vector<Row> rows;
+  char sep = ',';
+  InputError unused;
+  if (!SplitCsv(std::string(csv), "", rows, sep, unused)) return std::string(csv);  // not ours: as it is
+  const auto number = [](const std::string& f) {
+    const size_t point = f.find('.');
+    const size_t from = !f.empty() && f[0] == '-' ? 1 : 0;
+    if (point == std::string::npos || point == from || point + 1 == f.size()) return false;
+    for (size_t i = from; i < f.size(); ++i)
+      if (i != point && !std::isdigit(static_cast<unsigned char>(f[i]))) return false;
+    return true;
+  };
+  std::string out;
+  for (const Row& row : rows) {
+    for (size_t c = 0; c < row.fields.size(); ++c) {
+      std::string field = row.fields[c];
+      const bool text = c < rows.front().fields.size() && rows.front().fields[c].ends_with("label");
+      if (&row != &rows.front() && !text && number(field)) field[field.find('.')] = ',';
+      if (field.find_first_of(";\"\n\r") != std::string::npos || TrimCopy(field) != field) {
+        std::string q = "\"";
+        for (char ch : field) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        field = q + "\"";
+      }
+      out += (c ? ";" : "") + field;
+    }
+    out += '\n';
+  }
+  return out;
+}
 
 void WriteCutListCsv(std::ostream& out, const Problem& problem) {
   const int d = problem.settings.decimals;

@@ -63,6 +63,15 @@ bool Cost(std::string_view text, double& out, std::string& why) {
   return true;
 }
 
+std::string Label(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // CR LF is one break
+    out += text[i] == '\n' || text[i] == '\r' ? ' ' : text[i];
+  }
+  return out;
+}
+
 double DefaultCost(int32_t length, int decimals) { return length / std::pow(10.0, decimals); }
 
 }  // namespace segra::io::fields

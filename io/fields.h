@@ -18,6 +18,10 @@ bool Group(std::string_view text, int32_t& out, std::string& why);
 bool Value(std::string_view text, double& out, std::string& why);  // finite
 bool Cost(std::string_view text, double& out, std::string& why);   // finite, >= 0
 
+// A label on one line: a line break inside a quoted field (spreadsheets
+// allow them) becomes a space, so that every table and list stays one row a piece.
+std::string Label(std::string_view text);
+
 // Record index -> line of the list it was expanded from: a line of quantity q
 // becomes q records.
 template <class Spec>

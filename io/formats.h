@@ -59,6 +59,10 @@ struct ReadOptions {
   // lengths use, and at least `min_decimals` (lengths given elsewhere).
   int decimals = -1;
   int min_decimals = 0;
+  // Where `decimals` or `min_decimals` come from ("cuts.csv:4 (12.3456)",
+  // "--kerf"), named when a length is too long at that precision; empty for
+  // --decimals, which the user chose knowingly.
+  std::string decimals_from;
   bool strict = false;     // a column the reader does not know is an error, not a warning
   bool fractions = false;  // lengths may be fractions, "12 3/8" (inches)
 };
@@ -67,6 +71,13 @@ struct ReadOptions {
 struct ReadNotes {
   int decimals = 0;                  // the decimals the lengths were read with
   bool fractions = false;            // a length was written as a fraction ("12 3/8")
+  std::string decimals_from;         // what asked for them (see ReadOptions), "" when nothing did
+  // The file is written as where the comma is the decimal mark: its numbers
+  // have decimal commas, or it is separated by ';' and shows no decimal point.
+  bool decimal_comma = false;
+  // Job JSON: the entries of quantity 0 left out, by their place in the list
+  // (from 0), so that a caller can still name the others by theirs.
+  std::vector<int> skipped_pieces, skipped_stock;
   std::vector<InputError> warnings;  // what was ignored or assumed, one line each
   std::vector<std::string> settings; // a job file: the keys its "settings" gives
 };
@@ -104,6 +115,12 @@ bool ReadCspInstance(std::istream& in, const std::string& name, Problem& problem
 void WriteProblemJson(std::ostream& out, const Problem& problem);
 void WriteCutListCsv(std::ostream& out, const Problem& problem);
 void WriteStockCsv(std::ostream& out, const Problem& problem);
+
+// A CSV file written by this library (',' between fields, '.' before
+// decimals) as spreadsheets write it where the comma is the decimal mark:
+// ';' between fields and a decimal comma in every number. Columns whose name
+// ends in "label" are text and kept as they are.
+std::string WithDecimalComma(std::string_view csv);
 
 // The plan for people: one block per kind of bar with its multiplicity, then
 // the offcuts and the totals.

@@ -36,9 +36,8 @@ bool SetError(InputError& error, const std::string& file, int line, const std::s
 }
 
 bool Parse(std::istream& in, const std::string& name, int max_depth, Value& root, InputError& error) {
-  if (!in) return SetError(error, name, 0, "", "cannot be read");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return SetError(error, name, 0, "", "cannot be read");
+  std::string text;
+  if (!ReadText(in, text)) return SetError(error, name, 0, "", "cannot be read");
   int line = 0;
   std::string why;
   if (!json_document::Parse(text, max_depth, root, line, why)) return SetError(error, name, line, "", why);
@@ -204,8 +203,19 @@ bool ReadSettings(ObjectReader& r, Settings& s, int decimals_override) {
   return true;
 }
 
+// An entry of quantity 0, which exported lists carry: left out, not refused.
+bool ZeroQuantity(const ObjectReader& r) {
+  const Value& q = r.At("quantity");
+  int64_t v = -1;
+  std::string why;
+  return q.is_number() && ParseInteger(q.text, v, why) && v == 0;
+}
+
+// The entries of a list; those of quantity 0 are left out and their places
+// (from 0) added to `skipped`.
 template <class Spec, class ReadOne>
-bool ReadList(ObjectReader& top, const std::string& key, std::vector<Spec>& out, ReadOne read_one) {
+bool ReadList(ObjectReader& top, const std::string& key, std::vector<Spec>& out, std::vector<int>& skipped,
+              ReadOne read_one) {
   if (!top.Has(key)) return top.Fail(key, "missing");
   if (!top.At(key).is_array()) return top.Fail(key, "must be an array");
   ObjectReader list = top.Child(key);
@@ -213,11 +223,27 @@ bool ReadList(ObjectReader& top, const std::string& key, std::vector<Spec>& out,
   if (n == 0) return top.Fail(key, "the list is empty");
   for (size_t k = 0; k < n; ++k) {
     ObjectReader item = list.Element(k);
+    if (item.IsObject() && ZeroQuantity(item)) {
+      skipped.push_back(static_cast<int>(k));
+      continue;
+    }
     Spec spec;
     if (!read_one(item, spec)) return false;
     out.push_back(std::move(spec));
   }
   return true;
+}
+
+void WarnSkipped(const std::string& name, const std::string& key, const std::vector<int>& skipped,
+                 ReadNotes& notes) {
+  if (skipped.empty()) return;
+  std::string where;
+  for (size_t k = 0; k < skipped.size() && k < 10; ++k)
+    where += (k == 0 ? "" : ", ") + key + "[" + std::to_string(skipped[k]) + "]";
+  if (skipped.size() > 10) where += " and " + std::to_string(skipped.size() - 10) + " more";
+  notes.warnings.push_back({name, 0, "", "skipped " + std::to_string(skipped.size()) +
+                                             (skipped.size() == 1 ? " entry" : " entries") + " of quantity 0 (" +
+                                             where + ")"});
 }
 
 // The most decimals the job's lengths use (pieces, stock and the length
@@ -254,6 +280,8 @@ bool ReadProblemJson(std::istream& in, const std::string& name, Problem& problem
 
 bool ReadProblemJson(std::istream& in, const std::string& name, const ReadOptions& options, Problem& problem,
                      ReadNotes& notes, InputError& error) {
+  notes.skipped_pieces.clear();
+  notes.skipped_stock.clear();
   Value root;
   if (!Parse(in, name, kJobDepth, root, error)) return false;
   // Decimals as given, else the file's own, else as many as its lengths use.
@@ -281,7 +309,7 @@ bool ReadProblemJson(std::istream& in, const std::string& name, const ReadOption
   }
   const int d = s.decimals;
   const bool searched = s.length_search_min > 0;
-  const bool pieces_ok = ReadList(top, "pieces", p.pieces, [&](ObjectReader& r, PieceSpec& spec) {
+  const bool pieces_ok = ReadList(top, "pieces", p.pieces, notes.skipped_pieces, [&](ObjectReader& r, PieceSpec& spec) {
     if (!r.IsObject()) return false;
     if (!r.OnlyKeys({"length", "quantity", "angle1", "angle2", "label", "group", "value"})) return false;
     spec.line = r.Line("length");
@@ -291,11 +319,11 @@ bool ReadProblemJson(std::istream& in, const std::string& name, const ReadOption
            r.Number("angle1", spec.angle1, fields::Angle) &&
            r.Number("angle2", spec.angle2, fields::Angle) && r.String("label", spec.label) &&
            r.Number("group", spec.group, fields::Group) &&
-           r.Number("value", spec.value, fields::Value);
+           r.Number("value", spec.value, fields::Value) && (spec.label = fields::Label(spec.label), true);
   });
   if (!pieces_ok) return false;
   if (!searched || top.Has("stock")) {
-    const bool stock_ok = ReadList(top, "stock", p.stock, [&](ObjectReader& r, StockSpec& spec) {
+    const bool stock_ok = ReadList(top, "stock", p.stock, notes.skipped_stock, [&](ObjectReader& r, StockSpec& spec) {
       if (!r.IsObject()) return false;
       if (!r.OnlyKeys({"length", "quantity", "cost", "group", "label"})) return false;
       spec.line = r.Line("length");
@@ -307,10 +335,13 @@ bool ReadProblemJson(std::istream& in, const std::string& name, const ReadOption
           r.Given("quantity") && (quantity.is_null() || (quantity.is_string() && IsUnlimitedQuantity(quantity.text)));
       return (spec.unlimited || r.Number("quantity", spec.quantity, fields::Quantity)) &&
              r.Number("cost", spec.cost, fields::Cost) && r.String("label", spec.label) &&
-             r.Number("group", spec.group, fields::Group);
+             r.Number("group", spec.group, fields::Group) && (spec.label = fields::Label(spec.label), true);
     });
     if (!stock_ok) return false;
   }
+  WarnSkipped(name, "pieces", notes.skipped_pieces, notes);
+  WarnSkipped(name, "stock", notes.skipped_stock, notes);
+  if (p.pieces.empty()) return top.Fail("pieces", "every entry has quantity 0");
   ResolveUnlimitedStock(p);
   notes.decimals = p.settings.decimals;
   if (settings && settings->is_object())
@@ -507,6 +538,7 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
       {"gap", nullptr},
       {"proven_optimal", ProvenOptimal(plan)},
       {"time_limit_reached", plan.time_limit_reached},
+      {"stopped", plan.stopped},
   };
   const PlanBound& b = plan.lower_bound;
   if (b.kind != BoundKind::kNone) {
@@ -704,7 +736,7 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
     UpdateGap(p);
   }
   // "proven_optimal" follows from the bound and the totals; only the cap is read.
-  if (!top.Bool("time_limit_reached", p.time_limit_reached)) return false;
+  if (!top.Bool("time_limit_reached", p.time_limit_reached) || !top.Bool("stopped", p.stopped)) return false;
   plan = std::move(p);
   return true;
 }

@@ -183,6 +183,7 @@ struct SolveContext {
   ProgressEvent event;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   bool finished = false;
+  bool stopped = false;  // the caller's StopRequest asked the run to end
 };
 
 void Report(SolveContext& c, ProgressEvent::Kind kind) {
@@ -190,7 +191,10 @@ void Report(SolveContext& c, ProgressEvent::Kind kind) {
   c.event.elapsed_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - c.start).count();
   if (*c.progress) (*c.progress)(c.event);
   // The run ends at its next check, keeping the best plan so far.
-  if (*c.stop && !c.engine->StopRequested() && (*c.stop)()) c.engine->RequestStop();
+  if (*c.stop && !c.engine->StopRequested() && (*c.stop)()) {
+    c.engine->RequestStop();
+    c.stopped = true;
+  }
 }
 
 void OnProgress(const TSegraProgress& p, void* data) {
@@ -525,6 +529,7 @@ std::string DescribeFaults(const Plan& plan) {
 std::string DescribeOptimality(const Plan& plan) {
   std::string s = ProvenOptimal(plan) ? "proven optimal" : "";
   if (plan.time_limit_reached) s += std::string(s.empty() ? "" : "; ") + "the time limit cut the search short";
+  if (plan.stopped) s += std::string(s.empty() ? "" : "; ") + "stopped before the end: the best plan found by then";
   return s;
 }
 
@@ -601,6 +606,7 @@ Plan Solve(const Problem& problem, const ProgressCallback& progress, const StopR
   // Every run raises OnFinish; should one not, report every piece unplaced
   // rather than an empty job.
   if (!c.finished) c.plan = ReadPlan(engine, problem);
+  c.plan.stopped = c.stopped;
   // Checked by code that shares nothing with the builders, so that a fault of
   // theirs can never reach a saw.
   c.plan.faults = CheckPlanWithoutWindow(problem, c.plan);

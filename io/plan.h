@@ -240,6 +240,7 @@ struct Plan {
   // made: empty for a sound plan. A fault here is the engine's, never the
   // job's; callers write nothing from such a plan.
   std::vector<std::string> faults;
+  bool stopped = false;  // the caller stopped the run (StopRequest): the best plan found by then
   // The job's stock list, for what is in supply and what must be bought
   // (purchase.h); empty for a stock-length search or a plan read from a file
   // that does not record it.
@@ -257,8 +258,8 @@ bool ProvenOptimal(const Plan& plan);
 // its own check refuses: <first fault> (and N more)"; "" for a sound plan.
 std::string DescribeFaults(const Plan& plan);
 
-// "proven optimal", "the time limit cut the search short", both joined by
-// "; ", or "" when neither holds.
+// "proven optimal", "the time limit cut the search short", "stopped before
+// the end: the best plan found by then", joined by "; ", or "" when none holds.
 std::string DescribeOptimality(const Plan& plan);
 
 // Reads the engine's current plan back through its public getters. Call inside

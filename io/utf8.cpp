@@ -1,6 +1,10 @@
 #include "utf8.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <istream>
+#include <iterator>
 
 namespace segra::io {
 
@@ -18,11 +22,53 @@ void Append(std::string& out, uint32_t c) {
   } else if (c < 0x800) {
     out += static_cast<char>(0xC0 | (c >> 6));
     out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
+  } else if (c < 0x10000) {
     out += static_cast<char>(0xE0 | (c >> 12));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+enum class Utf16 { kNo, kLittleEndian, kBigEndian };
+
+// UTF-16 by its byte order mark (dropped from `text`), or by the zero bytes
+// that ASCII characters leave in every other place: a list's header and
+// numbers are ASCII, and no text file of ours holds a zero byte otherwise.
+Utf16 FindUtf16(std::string_view& text) {
+  if (text.starts_with("\xFF\xFE")) return text.remove_prefix(2), Utf16::kLittleEndian;
+  if (text.starts_with("\xFE\xFF")) return text.remove_prefix(2), Utf16::kBigEndian;
+  const size_t n = std::min<size_t>(text.size() & ~size_t{1}, 256);
+  size_t even = 0, odd = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (text[i] == '\0') ++(i % 2 ? odd : even);
+  if (n >= 4 && odd * 2 >= n / 2 && even * 4 <= odd) return Utf16::kLittleEndian;
+  if (n >= 4 && even * 2 >= n / 2 && odd * 4 <= even) return Utf16::kBigEndian;
+  return Utf16::kNo;
+}
+
+std::string FromUtf16(std::string_view text, Utf16 order) {
+  const auto unit = [&](size_t i) -> uint32_t {
+    const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
+    return order == Utf16::kLittleEndian ? a | (b << 8) : (a << 8) | b;
+  };
+  std::string out;
+  out.reserve(text.size() / 2);
+  for (size_t i = 0; i + 1 < text.size(); i += 2) {
+    uint32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < text.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // half a pair
+    }
+    Append(out, c);
+  }
+  return out;
 }
 
 }  // namespace
@@ -65,6 +111,19 @@ std::string AsUtf8(std::string_view text) {
     else Append(out, c);  // Latin-1 and Windows-1252 agree from 0xA0 on
   }
   return out;
+}
+
+bool ReadText(std::istream& in, std::string& text) {
+  if (!in) return false;
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return false;  // a directory read through a file stream throws on some libraries
+  }
+  if (in.bad()) return false;
+  std::string_view view(text);
+  if (const Utf16 order = FindUtf16(view); order != Utf16::kNo) text = FromUtf16(view, order);
+  return true;
 }
 
 }  // namespace segra::io

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -70,30 +71,57 @@ Job Validated(Problem problem, bool from_python) {
   return Job{std::make_shared<const Problem>(std::move(problem))};
 }
 
+// What the reader left out or assumed, as Python warnings.
+void Warn(const std::vector<InputError>& warnings, bool from_python) {
+  for (const InputError& w : warnings) {
+    const std::string text = from_python ? w.message : w.Describe();
+    if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) throw py::error_already_set();
+  }
+}
+
+// Each spec's line: its place in the caller's list, from 1, counting the
+// entries of quantity 0 the reader left out.
+template <class Spec>
+void NumberByPlace(std::vector<Spec>& specs, const std::vector<int>& skipped) {
+  int place = 0;
+  size_t next_skipped = 0;
+  for (Spec& spec : specs) {
+    while (next_skipped < skipped.size() && skipped[next_skipped] == place) ++place, ++next_skipped;
+    spec.line = ++place;
+  }
+}
+
 // The job text built by the package from Python values.
 Job ReadJobText(const std::string& text) {
   std::istringstream in(text);
   Problem problem;
   InputError error;
-  if (!ReadProblemJson(in, "", problem, error)) {
+  ReadNotes notes;
+  if (!ReadProblemJson(in, "", ReadOptions{}, problem, notes, error)) {
     error.line = 0;  // a line of text the caller never saw
     throw py::value_error(DescribeForPython(error));
   }
+  Warn(notes.warnings, true);
   problem.pieces_file = "pieces";
   problem.stock_file = "stock";
   problem.settings_file = "settings";
-  for (size_t k = 0; k < problem.pieces.size(); ++k) problem.pieces[k].line = static_cast<int>(k + 1);
-  for (size_t k = 0; k < problem.stock.size(); ++k) problem.stock[k].line = static_cast<int>(k + 1);
+  NumberByPlace(problem.pieces, notes.skipped_pieces);
+  NumberByPlace(problem.stock, notes.skipped_stock);
   return Validated(std::move(problem), true);
 }
 
 // A job file, with messages as the tool gives them (file, line, field).
 Job ReadJobFile(const std::string& path) {
+  std::error_code ec;
+  // A directory opens as a stream on Linux and fails only when read.
+  if (std::filesystem::is_directory(path, ec)) throw py::value_error(path + ": cannot be read (is a directory)");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw py::value_error(path + ": cannot be read");
   Problem problem;
   InputError error;
-  if (!ReadProblemJson(in, path, problem, error)) throw py::value_error(error.Describe());
+  ReadNotes notes;
+  if (!ReadProblemJson(in, path, ReadOptions{}, problem, notes, error)) throw py::value_error(error.Describe());
+  Warn(notes.warnings, false);
   return Validated(std::move(problem), false);
 }
 
@@ -244,6 +272,7 @@ PYBIND11_MODULE(_segra, m) {
       .def_property_readonly("lower_bound_kind", [](const PlanHandle& h) { return LowerBoundKind(h.plan.lower_bound); })
       .def_property_readonly("proven_optimal", [](const PlanHandle& h) { return ProvenOptimal(h.plan); })
       .def_property_readonly("time_limit_reached", [](const PlanHandle& h) { return h.plan.time_limit_reached; })
+      .def_property_readonly("stopped", [](const PlanHandle& h) { return h.plan.stopped; })
       .def_property_readonly("bound_text", [](const PlanHandle& h) { return DescribeBound(h.plan); })
       .def_property_readonly("bar_count", [](const PlanHandle& h) { return h.plan.bars.size(); })
       .def_property_readonly("pieces_placed", [](const PlanHandle& h) { return h.plan.pieces_placed; })

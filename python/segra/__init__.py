@@ -145,6 +145,12 @@ class Plan:
         return self._native.time_limit_reached
 
     @property
+    def stopped(self):
+        """True when the run was stopped (a progress function returned False,
+        or Ctrl-C) before its end: the plan is the best found by then."""
+        return self._native.stopped
+
+    @property
     def bar_count(self):
         """Number of bars cut."""
         return self._native.bar_count

@@ -83,6 +83,48 @@ TEST(CutLists, ReadAsShopsWriteThemOrRefusedSayingWhy) {
       {"metres with decimals", "metres.csv stock-metres.csv --unit m", 0, "lengths in 0.01 m", 6},
       {"the lists in the wrong order", "stock-plenty.csv angle-both-ends.csv", 2,
        "angle-both-ends.csv:1: Angle: a stock list has no such column: is this the cut list?", -1},
+      {"a last row cut short is planned, and warned", "short-last-row.csv stock-plenty.csv", 0,
+       "short-last-row.csv:4: the last row has 1 field where the rows above have 5: was the file cut short?", 4},
+      {"a point before three digits in a file of decimal commas", "semicolon-thousands.csv stock-plenty.csv", 2,
+       "semicolon-thousands.csv:2: length: \"1.500\" has a thousands separator", -1},
+      {"a point before three digits in a ; file without a decimal mark", "semicolon-point-unclear.csv stock-plenty.csv",
+       2, "semicolon-point-unclear.csv:2: length: \"1.500\" may be 1.5 or 1500", -1},
+      {"the same file as cut list and stock", "qty-alias.csv qty-alias.csv", 2,
+       "qty-alias.csv: given twice, as the cut list and as stock", -1},
+      {"one rack given twice under two names", "many-pieces.csv stock-one-bar.csv --stock ./stock-one-bar.csv", 2,
+       "./stock-one-bar.csv: given twice (it is stock-one-bar.csv), as stock", -1},
+      {"rows of quantity 0 skipped in both lists", "quantity-zero.csv stock-zero-row.csv", 0,
+       "segra: warning: quantity-zero.csv: quantity: skipped 2 rows of quantity 0 (lines 2 and 4)\n"
+       "segra: warning: stock-zero-row.csv: quantity: skipped 1 row of quantity 0 (line 2)",
+       2},
+      {"two label columns: one read, and said", "part-description.csv stock-plenty.csv", 0,
+       "part-description.csv:1: labels read from column 'Part', column 'Description' ignored", 2},
+      {"a German export", "german.csv stock-plenty.csv", 0, "1234.5  45/45        Rahmen", 2},
+      {"a UTF-16 file", "utf16.csv stock-plenty.csv", 0, "1000  90/90        Fl\u00fcgel", 2},
+      {"an unknown column names the columns read", "unknown-german.csv stock-plenty.csv", 0,
+       "ignored column 'Farbe': unknown column (a cut list has length, quantity, angle", 1},
+      {"a line break in a label is a space", "label-newline.csv stock-plenty.csv", 0, "90/90        frame top\n", 1},
+      {"the line whose decimals make a bar too long", "six-decimals.csv stock-plenty.csv", 2,
+       "stock-plenty.csv:2: length: \"6000\" is beyond the largest length 2147 at 6 decimals, which "
+       "six-decimals.csv:2 (1000.000001) needs: round that length, or give --decimals",
+       -1},
+      {"three inputs", "many-pieces.csv stock-one-bar.csv stock-plenty.csv", 2,
+       "3 inputs given (many-pieces.csv stock-one-bar.csv stock-plenty.csv): the first is the cut list and the second "
+       "the stock list; give more stock with --stock: segra solve many-pieces.csv stock-one-bar.csv --stock "
+       "stock-plenty.csv",
+       -1},
+      {"a length with a fraction not in quotes", "inches.csv stock-inches.csv --unit in --profile-height 1 3/4", 2,
+       "--profile-height 1 3/4: a length with a fraction is one argument; put it in quotes: --profile-height \"1 3/4\"",
+       -1},
+      {"a decimal comma in a flag", "european.csv stock-plenty.csv --kerf 4,2", 0, "lengths in 0.1 mm\nkerf 4.2\n", 3},
+      {"a comma before three digits in a flag", "european.csv stock-plenty.csv --kerf 1,500", 2,
+       "--kerf: 1,500 may be a decimal or 1500 with a thousands separator; write 1.500 or 1500", -1},
+      {"CSV written as the cut list is: ; and decimal commas", "european.csv stock-plenty.csv --csv -", 0,
+       "bar;piece;stock_length;stock_label;position;length;angle1;angle2;label;piece_line;bar_waste;leftover;unit\n"
+       "1;1;6000,0;;0,0;1234,5;90;90;Fl\u00fcgel;1;",
+       3},
+      {"CSV with decimal commas on request", "decimal-point.csv stock-plenty.csv --csv - --decimal-comma", 0,
+       "1;1;6000,0;;0,0;1234,5;90;90;;1;", 3},
   };
   const fs::path lists = fs::path(SEGRA_TESTS_DIR) / "cli" / "lists";
   const fs::path out = fs::temp_directory_path() / ("segra-lists-" + std::to_string(::getpid()));

@@ -37,7 +37,8 @@ TEST(CutListCsv, ReadsColumnsInAnyOrderAndCaseWithDefaults) {
 
 TEST(CutListCsv, ReadsSpreadsheetExportsQuotesSemicolonsAndDecimals) {
   // A BOM, CRLF line ends, ';' as separator, a quoted label holding the
-  // separator, a doubled quote and a line break.
+  // separator, a doubled quote and a line break (a space in the label, so
+  // that no table or list breaks its row).
   const auto pieces = Cuts(
       "\xEF\xBB\xBFlength;label;group;value\r\n"
       "12.5;\"left; \"\"A\"\"\";1;2.5\r\n"
@@ -49,7 +50,7 @@ TEST(CutListCsv, ReadsSpreadsheetExportsQuotesSemicolonsAndDecimals) {
   EXPECT_EQ(pieces[0].label, "left; \"A\"");
   EXPECT_EQ(pieces[0].group, 1);
   EXPECT_EQ(pieces[0].value, 2.5);
-  EXPECT_EQ(pieces[1].label, "two\nlines");
+  EXPECT_EQ(pieces[1].label, "two lines");
   EXPECT_EQ(pieces[2].line, 5);
   EXPECT_EQ(pieces[2].length, 40);
 }
@@ -109,7 +110,8 @@ TEST(CutListCsv, RefusesBadInputNamingLineAndField) {
   const ErrorCase cases[] = {
       {"empty file", "", 0, "", "cut list is empty"},
       {"header only", "length,quantity\n", 2, "", "no rows"},
-      {"missing column", "size,quantity\n5,1\n", 1, "length", "missing column"},
+      {"missing column", "size,quantity\n5,1\n", 1, "length",
+       "missing column (the header row must name it: length, len, length_mm, L\u00e4nge, Laenge, longueur"},
       {"column twice", "length,Length\n5,5\n", 1, "Length", "twice"},
       {"empty length", "length,label\n,a\n", 2, "length", "missing value"},
       {"text length", "length\n12a\n", 2, "length", "not a number"},
@@ -118,7 +120,7 @@ TEST(CutListCsv, RefusesBadInputNamingLineAndField) {
       {"negative length", "length\n-4\n", 2, "length", "positive"},
       {"nan length", "length\nNaN\n", 2, "length", "not a number"},
       {"huge length", "length\n3000000000\n", 2, "length", "beyond"},
-      {"zero quantity", "length,quantity\n5,0\n", 2, "quantity", "at least 1"},
+      {"negative quantity", "length,quantity\n5,-1\n", 2, "quantity", "at least 1"},
       {"fractional quantity", "length,quantity\n5,1.5\n", 2, "quantity", "whole number"},
       {"huge quantity", "length,quantity\n5,5000000\n", 2, "quantity", "must not exceed"},
       {"angle 0", "length,angle1\n5,0\n", 2, "angle1", "between 0 and 180"},
@@ -148,7 +150,7 @@ TEST(StockCsv, RefusesBadInputNamingLineAndField) {
       {"negative cost", "length,cost\n6000,-1\n", 2, "cost", "negative"},
       {"nan cost", "length,cost\n6000,nan\n", 2, "cost", "finite"},
       {"too many decimals", "length\n6000.5\n", 2, "length", "not a whole number"},
-      {"zero quantity", "length,quantity\n6000,0\n", 2, "quantity", "at least 1"},
+      {"negative quantity", "length,quantity\n6000,-2\n", 2, "quantity", "at least 1"},
   };
   for (const ErrorCase& c : cases) {
     std::istringstream in(c.text);
@@ -185,8 +187,46 @@ TEST(CutListCsv, ReadsShopsColumnNamesAndNumberStyles) {
        "A1", 0},
       {"amount and part", "amount,part,len\n3,A1,1200\n", 0, false, "", false, 1200, 3, 90, 90, "A1", 0},
       {"one angle for both ends", "length,angle\n1200,45\n", 0, false, "", false, 1200, 1, 45, 45, "", 0},
-      {"an unknown column is a warning", "length,colour\n1200,red\n", 0, false, "ignored column 'colour'", true, 1200,
-       1, 90, 90, "", 0},
+      {"an unknown column is a warning naming the columns read", "length,colour\n1200,red\n", 0, false,
+       "1: ignored column 'colour': unknown column (a cut list has length, quantity, angle, angle1, angle2, label", true,
+       1200, 1, 90, 90, "", 0},
+      {"two label columns: the part number is read, and said", "Part,Description,Length,Qty\nW1,frame top,1200,2\n", 0,
+       false, "1: labels read from column 'Part', column 'Description' ignored", true, 1200, 2, 90, 90, "W1", 0},
+      {"a mark before a name", "Name,Mark,length\nframe top,W1,1200\n", 0, false,
+       "labels read from column 'Mark', column 'Name' ignored", true, 1200, 1, 90, 90, "W1", 0},
+      {"a name before a description", "Description,Name,length\nframe top,W1,1200\n", 0, false,
+       "labels read from column 'Name', column 'Description' ignored", true, 1200, 1, 90, 90, "W1", 0},
+      {"German, a unit in brackets", "Bezeichnung;L\u00e4nge [mm];Anzahl;Winkel\nRahmen;1234,5;2;45\n", -1, false, "",
+       false, 12345, 2, 45, 45, "Rahmen", 1},
+      {"German in Windows-1252, spelt without umlaut", "Laenge;Stk.;Winkel links;Winkel rechts\n1200;3;45;135\n", 0,
+       false, "", false, 1200, 3, 45, 135, "", 0},
+      {"German header in Windows-1252", "L\xe4nge;St\xfc" "ck\n1200;3\n", 0, false, "", false, 1200, 3, 90, 90, "", 0},
+      {"French", "D\u00e9signation;Longueur;Quantit\u00e9;Angle gauche;Angle droit\nTraverse;1200;3;45;135\n", 0, false,
+       "", false, 1200, 3, 45, 135, "Traverse", 0},
+      {"Italian in capitals", "DESCRIZIONE,LUNGHEZZA,QUANTIT\u00c0,ANGOLO\nmontante,1200,3,45\n", 0, false, "", false,
+       1200, 3, 45, 45, "montante", 0},
+      {"Spanish", "descripci\u00f3n,longitud,cantidad\nmarco,1200,3\n", 0, false, "", false, 1200, 3, 90, 90, "marco",
+       0},
+      {"Dutch", "omschrijving,lengte,aantal,hoek\nkozijn,1200,3,45\n", 0, false, "", false, 1200, 3, 45, 45, "kozijn", 0},
+      {"rows of quantity 0 are skipped, in one warning", "length,quantity\n5,0\n1200,2\n7,0\n", 0, false,
+       "cuts.csv: quantity: skipped 2 rows of quantity 0 (lines 2 and 4)", true, 1200, 2, 90, 90, "", 0},
+      {"a last row cut short", "length,quantity,label\n1200,2,a\n800,1,b\n15", 0, false,
+       "cuts.csv:4: the last row has 1 field where the rows above have 3: was the file cut short? (its last line has "
+       "no line end)",
+       true, 1200, 2, 90, 90, "a", 0},
+      {"a point before three digits among decimal commas", "length;quantity\n1.500;2\n800,5;1\n", -1, false,
+       "\"1.500\" has a thousands separator (this file writes decimal commas, line 3): write 1500", false, 0, 0, 0, 0,
+       "", 0},
+      {"a point before three digits in a ; file that shows no decimal mark", "length;quantity\n2.250;2\n800;1\n", -1,
+       false, "\"2.250\" may be 2.25 or 2250: a file separated by ';' may group thousands with a point; write 2250, "
+       "or 2,25 with a decimal comma", false, 0, 0, 0, 0, "", 0},
+      {"a point before three digits in a ; file that shows decimal points", "length;quantity\n1.500;2\n2.25;1\n", -1,
+       false, "", false, 150, 2, 90, 90, "", 2},
+      {"a point after a 0 is no grouping", "length;quantity\n0.500;2\n", -1, false, "", false, 5, 2, 90, 90, "", 1},
+      {"a point after four digits is no grouping", "length;quantity\n1234.500;2\n", -1, false, "", false, 12345, 2,
+       90, 90, "", 1},
+      {"a point before three digits in a tab file is a decimal point", "length\tquantity\n1.500\t2\n", -1, false, "",
+       false, 15, 2, 90, 90, "", 1},
       {"trailing empty cells", "length,quantity\n1200,2,,\n", 0, false, "", false, 1200, 2, 90, 90, "", 0},
       {"decimal comma after ;", "length;quantity\n1234,5;2\n", -1, false, "", false, 12345, 2, 90, 90, "", 1},
       {"decimal comma after a tab", "length\tangle1\n1234,25\t22,5\n", -1, false, "", false, 123425, 1, 22.5, 90, "",
@@ -231,7 +271,7 @@ TEST(CutListCsv, ReadsShopsColumnNamesAndNumberStyles) {
     }
     if (c.warned) {
       ASSERT_EQ(notes.warnings.size(), 1u);
-      EXPECT_EQ(notes.warnings[0].Describe(), std::string("cuts.csv:1: ") + c.outcome);
+      EXPECT_NE(notes.warnings[0].Describe().find(c.outcome), std::string::npos) << notes.warnings[0].Describe();
     } else {
       EXPECT_TRUE(notes.warnings.empty());
     }
@@ -254,6 +294,53 @@ TEST(StockCsv, RefusesAStockListWithAnglesAsTheCutList) {
   EXPECT_EQ(error.Describe(),
             "stock.csv:1: Angle1: a stock list has no such column: is this the cut list? (the cut list comes first, "
             "then the stock list)");
+}
+
+TEST(StockCsv, SkipsRowsOfQuantityZeroAndCanEndEmpty) {
+  std::istringstream in("length,quantity,label\n6000,0,rack place 1\n2450,0,rack place 2\n");
+  std::vector<StockSpec> stock = {StockSpec{}};
+  ReadNotes notes;
+  InputError error;
+  ASSERT_TRUE(ReadStockCsv(in, "rack.csv", ReadOptions{}, stock, notes, error)) << error.Describe();
+  EXPECT_TRUE(stock.empty());
+  ASSERT_EQ(notes.warnings.size(), 1u);
+  EXPECT_EQ(notes.warnings[0].Describe(), "rack.csv: quantity: skipped 2 rows of quantity 0 (lines 2 and 3)");
+}
+
+// A list written for a shop whose spreadsheets take decimal commas reads back
+// to the same list; labels are text, even when they look like numbers.
+TEST(CsvDecimalComma, WrittenListsReadBackTheSame) {
+  Problem job;
+  job.settings.decimals = 1;
+  StockSpec a;
+  a.length = 24505;
+  a.quantity = 2;
+  a.cost = 12.75;
+  a.label = "1.5";
+  StockSpec b;
+  b.length = 60000;
+  b.unlimited = true;
+  b.cost = 24.5;
+  b.label = "new; \"6 m\"";
+  job.stock = {a, b};
+  std::ostringstream out;
+  WriteStockCsv(out, job);
+  const std::string text = WithDecimalComma(out.str());
+  EXPECT_EQ(text, "length;quantity;cost;group;label\n2450,5;2;12,75;0;1.5\n6000,0;*;24,5;0;\"new; \"\"6 m\"\"\"\n");
+  std::istringstream in(text);
+  std::vector<StockSpec> back;
+  ReadNotes notes;
+  InputError error;
+  ASSERT_TRUE(ReadStockCsv(in, "rack.csv", ReadOptions{}, back, notes, error)) << error.Describe();
+  EXPECT_TRUE(notes.decimal_comma);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(notes.decimals, 1);
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(back[k].length, job.stock[k].length);
+    EXPECT_EQ(back[k].cost, job.stock[k].cost);
+    EXPECT_EQ(back[k].label, job.stock[k].label);
+    EXPECT_EQ(back[k].unlimited, job.stock[k].unlimited);
+  }
 }
 
 TEST(InputError, DescribesFileLineAndFieldOnOneLine) {

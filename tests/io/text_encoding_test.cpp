@@ -3,6 +3,7 @@
 // still emit valid UTF-8, and the diagram valid XML.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -33,6 +34,39 @@ TEST(Utf8, TellsWellFormedTextFromTheRest) {
   for (const Case& c : cases) EXPECT_EQ(IsUtf8(c.text), c.valid) << c.what;
   EXPECT_EQ(AsUtf8("Fl\xFCgel \x80 \x9D"), "Fl\u00FCgel \u20AC \uFFFD");
   EXPECT_EQ(AsUtf8("Fl\u00FCgel"), "Fl\u00FCgel");
+}
+
+// "Unicode text" from Windows editors and spreadsheets is UTF-16, with or
+// without its byte order mark; a list in it reads as the same list in UTF-8.
+TEST(Utf16, ListsAreReadAsTheirUtf8Text) {
+  const std::u16string list = u"l\u00e4nge,label\n1200,Fl\u00fcgel \U0001F600\n";
+  const auto bytes = [&](bool little, bool mark) {
+    std::string out = mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (char16_t c : list) {
+      const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+      out += little ? std::string{low, high} : std::string{high, low};
+    }
+    return out;
+  };
+  for (const bool little : {true, false})
+    for (const bool mark : {true, false}) {
+      SCOPED_TRACE(std::string(little ? "little" : "big") + " endian, " + (mark ? "with" : "without") + " mark");
+      std::istringstream in(bytes(little, mark));
+      std::vector<PieceSpec> pieces;
+      InputError error;
+      ASSERT_TRUE(ReadCutListCsv(in, "cuts.csv", 0, pieces, error)) << error.Describe();
+      ASSERT_EQ(pieces.size(), 1u);
+      EXPECT_EQ(pieces[0].length, 1200);
+      EXPECT_EQ(pieces[0].label, "Fl\u00fcgel \U0001F600");
+    }
+}
+
+TEST(ReadText, ADirectoryCannotBeReadAndThrowsNothing) {
+  std::ifstream in(::testing::TempDir(), std::ios::binary);
+  Problem job;
+  InputError error;
+  EXPECT_FALSE(ReadProblemJson(in, "dir", job, error));
+  EXPECT_EQ(error.Describe(), "dir: cannot be read");
 }
 
 class Writers : public ::testing::Test {

@@ -193,8 +193,18 @@ def test_bad_job_file_names_file_line_and_field(tmp_path):
     (tmp_path / "job.json").write_text('{"pieces": [{"length": 5}],\n "stock": [{"length": -1}]}')
     with pytest.raises(ValueError, match=r"job\.json:2: stock\[0\]\.length: must be positive"):
         segra.read_job(tmp_path / "job.json")
-    with pytest.raises(ValueError, match="cannot be read"):
-        segra.read_job(tmp_path / "absent.json")
+    for unreadable in ("absent.json", "."):
+        with pytest.raises(ValueError, match="^" + str(tmp_path / unreadable) + ": cannot be read"):
+            segra.read_job(tmp_path / unreadable)
+
+
+def test_entries_of_quantity_zero_are_skipped_with_a_warning_and_the_rest_keep_their_places():
+    with pytest.warns(UserWarning, match=r"^skipped 1 entry of quantity 0 \(pieces\[0\]\)$"):
+        plan = segra.solve([(1000, 0), (800, 2)], [(6000, None)])
+    assert plan.pieces_placed == 2
+    with pytest.warns(UserWarning, match=r"stock\[0\]"), \
+            pytest.raises(ValueError, match=r"^stock\[1\]\.length: must be longer than the trim"):
+        segra.solve([(800, 1)], [(6000, 0), (100, 1)], trim=200)
 
 
 # A job long enough to watch: many lengths at a high effort.
@@ -228,6 +238,13 @@ def test_progress_is_called_with_the_run_and_a_false_answer_stops_it(example_pla
     ran = len(stopped.to_dict()["strategy"]["statistics"])
     assert 0 < ran < len(full.to_dict()["strategy"]["statistics"])
     assert stopped.check() == []
+    assert stopped.stopped and not full.stopped
+
+    # Stopped before any strategy ran: no bars, and the plan says why.
+    at_once = job.solve(progress=lambda event: False)
+    assert at_once.stopped and at_once.bar_count == 0
+    assert at_once.to_dict()["stopped"] is True
+    assert "stopped before the end" in at_once.report()
 
 
 def test_keyboard_interrupt_stops_with_the_best_plan_and_other_errors_propagate():
