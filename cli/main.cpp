@@ -288,7 +288,7 @@ Problem LoadJob(const Options& o, bool* decimal_comma = nullptr) {
     // More stock (an offcut rack) in the job's unit.
     ReadOptions read = ListOptions(o);
     read.decimals = problem.settings.decimals;
-    if (!o.decimals) read.decimals_from = inputs[0];
+    read.decimals_from = job_notes.decimals_from;
     for (const std::string& file : stock) {
       std::vector<StockSpec> more;
       ReadNotes notes;

@@ -133,9 +133,15 @@ class ObjectReader {
   std::string prefix_;
 };
 
-auto LengthCheck(int decimals) {
-  return [decimals](std::string_view t, int32_t& v, std::string& why) {
-    return fields::Length(t, decimals, v, why);
+// `from` names what set the decimals when the job did not ("job.json:4
+// (1000.000001)"): a length too long at them is then explained.
+auto LengthCheck(int decimals, const std::string& from = "") {
+  return [decimals, from](std::string_view t, int32_t& v, std::string& why) {
+    if (fields::Length(t, decimals, v, why)) return true;
+    if (decimals > 0 && !from.empty() && why.find("beyond") != std::string::npos)
+      why += " at " + std::to_string(decimals) + " decimals, which " + from +
+             " needs: round that length, or give --decimals";
+    return false;
   };
 }
 bool IntCheck(std::string_view t, int32_t& v, std::string& why) { return fields::Group(t, v, why); }
@@ -249,10 +255,12 @@ void WarnSkipped(const std::string& name, const std::string& key, const std::vec
 // The most decimals the job's lengths use (pieces, stock and the length
 // settings), for a job that does not say; at most 6, which the reader of the
 // length then refuses to exceed.
-int JobDecimals(const Value& root, int at_least) {
+int JobDecimals(const Value& root, int at_least, const std::string& name, std::string& from) {
   int most = std::max(at_least, 0);
-  const auto look = [&most](const Value* v) {
-    if (v && v->is_number()) most = std::max(most, LengthDecimals(v->text, false));
+  const auto look = [&](const Value* v) {
+    if (!v || !v->is_number() || LengthDecimals(v->text, false) <= most) return;
+    most = LengthDecimals(v->text, false);
+    from = name + ":" + std::to_string(v->line) + " (" + v->text + ")";
   };
   for (const char* list : {"pieces", "stock"})
     if (const Value* items = root.Find(list); items && items->is_array())
@@ -288,7 +296,9 @@ bool ReadProblemJson(std::istream& in, const std::string& name, const ReadOption
   int decimals_override = options.decimals;
   const Value* settings = root.is_object() ? root.Find("settings") : nullptr;
   const bool own = settings && settings->is_object() && settings->Find("decimals");
-  if (decimals_override < 0 && !own) decimals_override = JobDecimals(root, options.min_decimals);
+  std::string decimals_from = options.decimals_from;
+  if (decimals_override < 0 && !own) decimals_override = JobDecimals(root, options.min_decimals, name, decimals_from);
+  else decimals_from.clear();  // chosen knowingly
   ObjectReader top(name, error, root, 0, "");
   if (!top.IsObject()) return SetError(error, name, 1, "", "must hold a JSON object");
   if (!top.OnlyKeys({"version", "name", "settings", "pieces", "stock"})) return false;
@@ -314,7 +324,7 @@ bool ReadProblemJson(std::istream& in, const std::string& name, const ReadOption
     if (!r.OnlyKeys({"length", "quantity", "angle1", "angle2", "label", "group", "value"})) return false;
     spec.line = r.Line("length");
     if (!r.Has("length")) return r.Fail("length", "missing");
-    return r.Number("length", spec.length, LengthCheck(d)) &&
+    return r.Number("length", spec.length, LengthCheck(d, decimals_from)) &&
            r.Number("quantity", spec.quantity, fields::Quantity) &&
            r.Number("angle1", spec.angle1, fields::Angle) &&
            r.Number("angle2", spec.angle2, fields::Angle) && r.String("label", spec.label) &&
@@ -328,7 +338,7 @@ bool ReadProblemJson(std::istream& in, const std::string& name, const ReadOption
       if (!r.OnlyKeys({"length", "quantity", "cost", "group", "label"})) return false;
       spec.line = r.Line("length");
       if (!r.Has("length")) return r.Fail("length", "missing");
-      if (!r.Number("length", spec.length, LengthCheck(d))) return false;
+      if (!r.Number("length", spec.length, LengthCheck(d, decimals_from))) return false;
       spec.cost = fields::DefaultCost(spec.length, d);
       const Value& quantity = r.At("quantity");
       spec.unlimited =
@@ -347,6 +357,7 @@ bool ReadProblemJson(std::istream& in, const std::string& name, const ReadOption
   if (settings && settings->is_object())
     for (const SettingSpec& spec : SettingsTable())
       if (settings->Find(spec.key)) notes.settings.push_back(spec.key);
+  notes.decimals_from = decimals_from;
   problem = std::move(p);
   return true;
 }

@@ -99,11 +99,11 @@ TEST(CutLists, ReadAsShopsWriteThemOrRefusedSayingWhy) {
        2},
       {"two label columns: one read, and said", "part-description.csv stock-plenty.csv", 0,
        "part-description.csv:1: labels read from column 'Part', column 'Description' ignored", 2},
-      {"a German export", "german.csv stock-plenty.csv", 0, "1234.5  45/45        Rahmen", 2},
-      {"a UTF-16 file", "utf16.csv stock-plenty.csv", 0, "1000  90/90        Fl\u00fcgel", 2},
+      {"a German export", "german.csv stock-plenty.csv", 0, "1  1234.5  45\u00b0 right  45\u00b0 left   Rahmen", 2},
+      {"a UTF-16 file", "utf16.csv stock-plenty.csv", 0, "1    1000  0\u00b0         0\u00b0       Fl\u00fcgel\n", 2},
       {"an unknown column names the columns read", "unknown-german.csv stock-plenty.csv", 0,
        "ignored column 'Farbe': unknown column (a cut list has length, quantity, angle", 1},
-      {"a line break in a label is a space", "label-newline.csv stock-plenty.csv", 0, "90/90        frame top\n", 1},
+      {"a line break in a label is a space", "label-newline.csv stock-plenty.csv", 0, "0\u00b0       frame top\n", 1},
       {"the line whose decimals make a bar too long", "six-decimals.csv stock-plenty.csv", 2,
        "stock-plenty.csv:2: length: \"6000\" is beyond the largest length 2147 at 6 decimals, which "
        "six-decimals.csv:2 (1000.000001) needs: round that length, or give --decimals",
@@ -120,11 +120,11 @@ TEST(CutLists, ReadAsShopsWriteThemOrRefusedSayingWhy) {
       {"a comma before three digits in a flag", "european.csv stock-plenty.csv --kerf 1,500", 2,
        "--kerf: 1,500 may be a decimal or 1500 with a thousands separator; write 1.500 or 1500", -1},
       {"CSV written as the cut list is: ; and decimal commas", "european.csv stock-plenty.csv --csv -", 0,
-       "bar;piece;stock_length;stock_label;position;length;angle1;angle2;label;piece_line;bar_waste;leftover;unit\n"
-       "1;1;6000,0;;0,0;1234,5;90;90;Fl\u00fcgel;1;",
+       "bar;piece;stock_length;stock_label;position;length;start_degrees;start_side;end_degrees;end_side;label;"
+       "piece_line;bar_waste;leftover;unit\n1;1;6000,0;;0,0;1234,5;0;square;0;square;Fl\u00fcgel;1;",
        3},
       {"CSV with decimal commas on request", "decimal-point.csv stock-plenty.csv --csv - --decimal-comma", 0,
-       "1;1;6000,0;;0,0;1234,5;90;90;;1;", 3},
+       "1;1;6000,0;;0,0;1234,5;0;square;0;square;;1;", 3},
   };
   const fs::path lists = fs::path(SEGRA_TESTS_DIR) / "cli" / "lists";
   const fs::path out = fs::temp_directory_path() / ("segra-lists-" + std::to_string(::getpid()));

@@ -99,6 +99,10 @@ TEST(ProblemJson, RefusesBadInputNamingLineAndField) {
        "pieces[0].length", "must be a number"},
       {"negative quantity", "{\"pieces\": [{\"length\": 5,\n \"quantity\": -1}], \"stock\": [{\"length\": 9}]}", 2,
        "pieces[0].quantity", "at least 1"},
+      {"a bar too long at the decimals one piece asks for",
+       "{\"pieces\": [\n{\"length\": 1000.000001}],\n \"stock\": [{\"length\": 6000}]}", 3, "stock[0].length",
+       "beyond the largest length 2147 at 6 decimals, which job.json:2 (1000.000001) needs: round that length, or "
+       "give --decimals"},
       {"every piece of quantity 0 (such entries are skipped)",
        "{\"pieces\": [{\"length\": 5, \"quantity\": 0}], \"stock\": [{\"length\": 9}]}", 1, "pieces",
        "every entry has quantity 0"},
