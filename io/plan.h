@@ -86,7 +86,7 @@ struct Settings {
   int32_t unit = kMillimetres;  // what the lengths are in, shown beside them
   bool fractions = false;       // inches written as fractions ("12 3/8"): printed so too
   bool improve = true;       // the improvement search after the strategies
-  double time_limit = 10.0;  // seconds of one run, 0 = none
+  double time_limit = 0.0;  // seconds of one run, 0 = none: the effort's work budget alone decides
 };
 
 struct Problem {

@@ -300,6 +300,23 @@ TEST_F(SegraTool, EveryPlanItWritesPassesItsOwnCheck) {
   }
 }
 
+// Without a time limit the search stops at its work budget or a proof, so
+// the plan depends on the input, the settings and the seed alone: the same
+// in every run, and the same under a time limit the run never reaches.
+TEST_F(SegraTool, TheClockDecidesNoPlanByDefault) {
+  Write("mixed.csv", "length,quantity,angle1,angle2\n1830,6,45,45\n1210,9,45,45\n970,7,90,90\n655,11,90,90\n"
+                     "433,8,45,90\n");
+  Write("bars.csv", "length,quantity\n6000,*\n6500,*\n");
+  const std::string job = "solve mixed.csv bars.csv --kerf 4 --profile-height 60 --effort 3 -q --csv - ";
+  const Outcome first = Segra(job);
+  ASSERT_EQ(first.status, 0) << first.err;
+  for (const char* more : {"", "--time-limit 600"}) {
+    const Outcome again = Segra(job + more);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, first.out) << more;
+  }
+}
+
 TEST_F(SegraTool, CheckAcceptsItsOwnPlanAndReportsATamperedOne) {
   ASSERT_EQ(Segra("solve cuts.csv stock.csv --json plan.json -q").status, 0);
   const Outcome sound = Segra("check cuts.csv stock.csv --plan plan.json");
