@@ -79,12 +79,21 @@ bool ValidateProblem(const Problem& problem, InputError& error) {
   const std::string& tf = problem.stock_file;
   if (problem.stock.empty()) return fault.Set(tf, 0, "", "the stock list is empty");
   records = 0;
+  int64_t engine_records = 0;
   for (const StockSpec& t : problem.stock) {
     if (t.length < 1) return fault.Set(tf, t.line, "length", "must be at least 1");
     if (t.length <= s.trim)
       return fault.Set(tf, t.line, "length", "must be longer than the trim of " + std::to_string(s.trim));
     if (t.quantity < 1) return fault.Set(tf, t.line, "quantity", "must be at least 1");
     if (!std::isfinite(t.cost) || t.cost < 0) return fault.Set(tf, t.line, "cost", "must be a number not below 0");
+    engine_records += t.quantity;
+    if (engine_records > kMaxStockRecords)
+      return fault.Set(tf, t.line, "quantity",
+                       "the stock lines need more than " + std::to_string(kMaxStockRecords) +
+                           " bar records in all (an unlimited line needs one for every piece it can hold); give "
+                           "some of them a quantity");
+    // An unlimited line holds what the pieces can use, not what was ordered.
+    if (t.unlimited) continue;
     records += t.quantity;
     if (records > kMaxRecords)
       return fault.Set(tf, t.line, "quantity", "more than " + std::to_string(kMaxRecords) + " bars in all");

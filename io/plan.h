@@ -123,7 +123,14 @@ bool ValidateProblem(const Problem& problem, InputError& error);
 inline constexpr int64_t kMaxLengthCandidates = 1000;
 
 // Upper bound on the records of either list once quantities are expanded.
+// Unlimited stock lines do not count against it: each holds the bars the
+// pieces can use (unlimited_stock.h), so a million pieces may stand on any
+// such line.
 inline constexpr int64_t kMaxRecords = 1000000;
+// Upper bound on the stock records the engine is given, unlimited lines
+// included: several such lines hold a record per piece each, and the engine
+// keeps every record in memory.
+inline constexpr int64_t kMaxStockRecords = 10 * kMaxRecords;
 
 // Clears the engine's lists and loads the problem: one engine record per
 // piece or bar (quantities expanded, in list order, id = record index), every

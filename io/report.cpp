@@ -43,9 +43,9 @@ void WriteTextReport(std::ostream& out, const Plan& plan) {
     const PlanBar& bar = plan.bars[static_cast<size_t>(group.front())];
     out << "\nBar " << group.front() + 1;
     if (group.size() > 1) {
-      out << " x" << group.size() << " (bars";
-      for (size_t k = 0; k < group.size(); ++k) out << (k ? ", " : " ") << group[k] + 1;
-      out << ")";
+      std::vector<int> numbers;
+      for (int b : group) numbers.push_back(b + 1);
+      out << " x" << group.size() << " (bars " << NumberRanges(numbers) << ")";
     }
     out << ": stock " << StockName(bar, style);
     if (bar.stock_group != 0) out << ", group " << bar.stock_group;

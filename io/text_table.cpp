@@ -22,6 +22,19 @@ std::string FormatShort(double degrees) {
   return s == "-0" ? "0" : s;
 }
 
+std::string NumberRanges(const std::vector<int>& ascending) {
+  std::string out;
+  for (size_t k = 0; k < ascending.size();) {
+    size_t end = k + 1;
+    while (end < ascending.size() && ascending[end] == ascending[end - 1] + 1) ++end;
+    if (!out.empty()) out += ", ";
+    out += std::to_string(ascending[k]);
+    if (end - k > 1) out += "-" + std::to_string(ascending[end - 1]);
+    k = end;
+  }
+  return out;
+}
+
 std::string CsvQuote(const std::string& text) {
   const std::string s = AsUtf8(text);
   const bool padded = !s.empty() && (s.front() == ' ' || s.back() == ' ');

@@ -34,6 +34,10 @@ size_t TextWidth(const std::string& text);
 // "67.53"): degrees as a saw's scale is read, drawing coordinates.
 std::string FormatShort(double degrees);
 
+// Ascending numbers with runs joined: {1, 2, 3, 7, 9, 10} -> "1-3, 7, 9-10",
+// so that a thousand identical bars take one line, not a thousand numbers.
+std::string NumberRanges(const std::vector<int>& ascending);
+
 // A CSV field: as valid UTF-8, in double quotes (doubled inside) when it holds
 // a separator, a quote, a line break or blanks at either end.
 std::string CsvQuote(const std::string& text);

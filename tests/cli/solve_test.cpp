@@ -79,7 +79,7 @@ TEST_F(SegraTool, SolvesCsvListsAndWritesEveryOutput) {
   const Outcome r = Segra("solve cuts.csv stock.csv --json plan.json --csv plan.csv --svg plan.svg");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");  // no progress line when stderr is not a terminal
-  EXPECT_NE(r.out.find("Bar 1 x5 (bars 1, 2, 3, 4, 5): stock 10"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Bar 1 x5 (bars 1-5): stock 10"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("unplaced pieces  0"), std::string::npos) << r.out;
   EXPECT_NE(Read("plan.json").find("\"format\": \"segra-plan\""), std::string::npos);
   const std::string csv = Read("plan.csv");

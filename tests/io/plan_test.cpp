@@ -76,6 +76,19 @@ TEST(ValidateProblem, RefusesWhatTheEngineCannotTakeSafely) {
   }
   InputError error;
   EXPECT_TRUE(ValidateProblem(SampleJob(), error)) << error.Describe();
+  // Unlimited lines hold a bar for every piece they can take and are no
+  // order of a million bars; only the engine's memory bounds them.
+  Problem unlimited = SampleJob();
+  unlimited.stock = {Bar(10, static_cast<int32_t>(kMaxRecords)), Bar(12, static_cast<int32_t>(kMaxRecords)),
+                     Bar(10, 1)};
+  unlimited.stock[0].unlimited = unlimited.stock[1].unlimited = true;
+  EXPECT_TRUE(ValidateProblem(unlimited, error)) << error.Describe();
+  unlimited.stock[2].quantity = static_cast<int32_t>(kMaxRecords) + 1;
+  EXPECT_FALSE(ValidateProblem(unlimited, error));
+  EXPECT_NE(error.message.find("bars in all"), std::string::npos) << error.Describe();
+  unlimited.stock.assign(static_cast<size_t>(kMaxStockRecords / kMaxRecords) + 1, unlimited.stock[0]);
+  EXPECT_FALSE(ValidateProblem(unlimited, error));
+  EXPECT_NE(error.message.find("unlimited line"), std::string::npos) << error.Describe();
   Problem searched = SampleJob();
   searched.stock.clear();  // a stock-length search needs no stock list
   searched.settings.length_search_min = 10;

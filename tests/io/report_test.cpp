@@ -5,6 +5,7 @@
 #include "formats.h"
 #include "hand_plan.h"
 #include "jobs.h"
+#include "text_table.h"
 
 namespace segra::io {
 namespace {
@@ -18,11 +19,26 @@ TEST(TextReport, PrintsIdenticalBarsOnceWithTheirCount) {
   std::ostringstream out;
   WriteTextReport(out, plan);
   const std::string s = out.str();
-  EXPECT_NE(s.find("Bar 1 x3 (bars 1, 3, 4): stock 10 \"bar\""), std::string::npos) << s;
+  EXPECT_NE(s.find("Bar 1 x3 (bars 1, 3-4): stock 10 \"bar\""), std::string::npos) << s;
   EXPECT_NE(s.find("Bar 2: stock 10"), std::string::npos) << s;
   EXPECT_EQ(s.find("Bar 3"), std::string::npos) << s;
   EXPECT_NE(s.find("bars used        4"), std::string::npos) << s;
   EXPECT_NE(s.find("scrap            11 (27.50 % of the stock used)"), std::string::npos) << s;
+}
+
+TEST(TextReport, JoinsRunsOfBarNumbers) {
+  const struct {
+    std::vector<int> numbers;
+    const char* text;
+  } cases[] = {
+      {{}, ""},
+      {{7}, "7"},
+      {{1, 2}, "1-2"},
+      {{1, 3}, "1, 3"},
+      {{1, 2, 3, 7, 9, 10}, "1-3, 7, 9-10"},
+      {{5, 6, 7, 8, 166666}, "5-8, 166666"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NumberRanges(c.numbers), c.text);
 }
 
 // Kept offcuts go back to the rack: they are no waste, and the waste share
