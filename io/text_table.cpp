@@ -29,7 +29,10 @@ std::string NumberRanges(const std::vector<int>& ascending) {
     while (end < ascending.size() && ascending[end] == ascending[end - 1] + 1) ++end;
     if (!out.empty()) out += ", ";
     out += std::to_string(ascending[k]);
-    if (end - k > 1) out += "-" + std::to_string(ascending[end - 1]);
+    if (end - k > 1) {
+      out += '-';
+      out += std::to_string(ascending[end - 1]);
+    }
     k = end;
   }
   return out;
