@@ -19,6 +19,14 @@
 //   scale --one KIND PIECES
 //
 // One run of that comparison's job, printed as "seconds peak_kib bars".
+//
+//   scale --quantity [--out FILE]
+//
+// Cut-list lines of 50 000 and of 1 000 000 pieces (5 lengths, 1 length; one
+// and two unlimited stock lines) run as the tool runs them, each in a process
+// of its own; checks that twenty times the pieces take at most twenty times
+// the time and under 500 MiB (exit status 1 when not). Writes
+// bench/results/scale_quantity.csv.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,12 +38,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "formats.h"
+#include "plan.h"
 #include "segra.h"
+#include "unlimited_stock.h"
 
 namespace {
 
@@ -52,6 +65,7 @@ struct Result {
   int bars = 0;
   int unplaced = 0;
   double waste = 0;
+  long report_bytes = 0;  // the text report of a quantity job
 };
 
 struct Finish {
@@ -100,14 +114,15 @@ Result Measure(const Case& c) {
   return r;
 }
 
-// Runs one case in a child process and reads its result back through a pipe.
-Result MeasureInChild(const Case& c) {
+// Runs one measurement in a child process and reads its result back through
+// a pipe, with the child's peak memory.
+Result InChild(const std::function<Result()>& measure) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    Result r = Measure(c);
+    Result r = measure();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     r.peak_kib = usage.ru_maxrss;
@@ -121,6 +136,94 @@ Result MeasureInChild(const Case& c) {
   int status = 0;
   waitpid(pid, &status, 0);
   return r;
+}
+
+Result MeasureInChild(const Case& c) {
+  return InChild([&c] { return Measure(c); });
+}
+
+// --- Quantities: a few cut-list lines of up to a million pieces on unlimited
+// stock lines, run as the tool runs them (its default settings, the job
+// checked, the text report written).
+
+struct QuantityJob {
+  int kinds;            // lines of the cut list: 1000, 1200, 850, 640, 1500 long
+  int pieces;           // in all, shared evenly
+  int unlimited_lines;  // stock lines of 6000, 6500, ... with no count
+};
+
+segra::io::Problem QuantityProblem(const QuantityJob& j) {
+  segra::io::Problem p;
+  p.name = "quantity";
+  const int lengths[] = {1000, 1200, 850, 640, 1500};
+  for (int k = 0; k < j.kinds; ++k) {
+    segra::io::PieceSpec piece;
+    piece.length = lengths[k % 5];
+    piece.quantity = j.pieces / j.kinds;
+    p.pieces.push_back(piece);
+  }
+  for (int l = 0; l < j.unlimited_lines; ++l) {
+    segra::io::StockSpec bar;
+    bar.length = 6000 + 500 * l;
+    bar.cost = bar.length / 1000.0;
+    bar.unlimited = true;
+    p.stock.push_back(bar);
+  }
+  p.settings.kerf = 4;
+  segra::io::ResolveUnlimitedStock(p);
+  return p;
+}
+
+Result MeasureQuantity(const QuantityJob& j) {
+  Result r;
+  const auto start = std::chrono::steady_clock::now();
+  const segra::io::Problem problem = QuantityProblem(j);
+  segra::io::InputError error;
+  if (!segra::io::ValidateProblem(problem, error)) {
+    std::fprintf(stderr, "refused: %s\n", error.Describe().c_str());
+    return r;
+  }
+  const segra::io::Plan plan = segra::io::Solve(problem);
+  std::ostringstream report;
+  segra::io::WriteTextReport(report, plan);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.bars = static_cast<int>(plan.bars.size());
+  r.unplaced = static_cast<int>(plan.unplaced.size());
+  r.waste = plan.total_waste;
+  r.report_bytes = static_cast<long>(report.str().size());
+  return r;
+}
+
+// Time within 20 times and peak memory within 500 MiB at twenty times the
+// pieces: the targets a shop's largest orders must meet.
+int Quantities(const std::string& out) {
+  const struct {
+    QuantityJob small, large;
+  } pairs[] = {{{5, 50000, 1}, {5, 1000000, 1}}, {{1, 50000, 1}, {1, 1000000, 1}}, {{5, 50000, 2}, {5, 1000000, 2}}};
+  std::ofstream csv(out);
+  csv << "kinds,pieces,unlimited_lines,seconds,peak_mib,bars,unplaced,report_bytes,time_ratio,target_met\n";
+  std::printf("%5s %8s %9s %9s %9s %7s %8s %9s %6s\n", "kinds", "pieces", "unlimited", "seconds", "peak MiB",
+              "bars", "report", "ratio", "met");
+  bool all = true;
+  for (const auto& pair : pairs) {
+    const Result small = InChild([&] { return MeasureQuantity(pair.small); });
+    const Result large = InChild([&] { return MeasureQuantity(pair.large); });
+    const double ratio = small.seconds > 0 ? large.seconds / small.seconds : NAN;
+    const bool met = large.seconds > 0 && ratio <= 20.0 && large.peak_kib / 1024.0 < 500.0;
+    all = all && met;
+    for (const auto& [job, r] : {std::pair{pair.small, small}, std::pair{pair.large, large}}) {
+      const bool is_large = job.pieces == pair.large.pieces;
+      std::printf("%5d %8d %9d %9.3f %9.1f %7d %8ld %9s %6s\n", job.kinds, job.pieces, job.unlimited_lines,
+                  r.seconds, r.peak_kib / 1024.0, r.bars, r.report_bytes, is_large ? std::to_string(ratio).c_str() : "",
+                  is_large ? (met ? "yes" : "NO") : "");
+      csv << job.kinds << ',' << job.pieces << ',' << job.unlimited_lines << ',' << r.seconds << ','
+          << r.peak_kib / 1024.0 << ',' << r.bars << ',' << r.unplaced << ',' << r.report_bytes << ','
+          << (is_large ? std::to_string(ratio) : "") << ',' << (is_large ? (met ? "yes" : "no") : "") << '\n';
+    }
+    std::fflush(stdout);
+  }
+  std::cout << "written: " << out << "\n";
+  return all ? 0 : 1;
 }
 
 // --- The side-by-side comparison.
@@ -259,6 +362,12 @@ int Versus(const std::string& self, const std::string& old, const std::string& o
 
 int main(int argc, char** argv) {
   if (argc == 4 && !std::strcmp(argv[1], "--one")) return RunOne(argv[2], std::atoi(argv[3]));
+  if (argc >= 2 && !std::strcmp(argv[1], "--quantity")) {
+    std::string out = "bench/results/scale_quantity.csv";
+    for (int i = 2; i + 1 < argc; ++i)
+      if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
+    return Quantities(out);
+  }
   if (argc >= 3 && !std::strcmp(argv[1], "--versus")) {
     std::string out = "bench/results/scale_versus.csv";
     for (int i = 3; i + 1 < argc; ++i)

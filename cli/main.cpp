@@ -16,6 +16,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <ctime>
 #include <condition_variable>
@@ -55,6 +56,7 @@ namespace {
 
 constexpr int kBadInput = 2;
 constexpr int kPiecesLeftOut = 3;  // the plan was written, but some pieces are not cut
+constexpr int kStopped = 4;        // Ctrl-C ended the run; the best plan so far was written
 
 struct Failure {
   std::string message;
@@ -411,8 +413,9 @@ void CheckPaths(const Options& o) {
     for (size_t j = 0; j < k; ++j)
       if (SameFile(outputs[k].second, outputs[j].second))
         Fail(outputs[k].first + ": " + outputs[k].second + " is also given to " + outputs[j].first);
-    std::error_code ec;
-    if (fs::is_directory(outputs[k].second, ec)) Fail(outputs[k].first + ": " + outputs[k].second + " is a directory");
+    // Before the run, so that a mistyped folder costs no solving time.
+    std::string why;
+    if (!CheckOutputPath(outputs[k].second, why)) Fail(outputs[k].first + ": " + why);
   }
 }
 
@@ -492,6 +495,49 @@ class ProgressLine {
   std::thread ticker_;
 };
 
+// Ctrl-C during the run: the first asks the engine to end at its next check
+// with the best plan so far, which is then written as usual; a second one
+// ends the tool at once, as Ctrl-C does. Outside the run Ctrl-C keeps its
+// usual effect (the output writer removes its temporary files first).
+volatile std::sig_atomic_t interrupted = 0;
+struct sigaction before_interrupt {};
+
+extern "C" void OnInterrupt(int signal) {
+  if (interrupted) {
+    ::sigaction(signal, &before_interrupt, nullptr);
+    ::raise(signal);  // delivered once this handler returns
+    return;
+  }
+  interrupted = 1;
+  static const char note[] = "\nsegra: stopping with the best plan so far (Ctrl-C again to abort)\n";
+  const ssize_t n = ::write(STDERR_FILENO, note, sizeof note - 1);
+  (void)n;
+}
+
+// Installs OnInterrupt for as long as it lives; an ignored SIGINT (a
+// background job) stays ignored.
+class InterruptStop {
+ public:
+  InterruptStop() {
+    ::sigaction(SIGINT, nullptr, &before_interrupt);
+    installed_ = before_interrupt.sa_handler != SIG_IGN;
+    if (!installed_) return;
+    struct sigaction a {};
+    a.sa_handler = OnInterrupt;
+    sigemptyset(&a.sa_mask);
+    ::sigaction(SIGINT, &a, nullptr);
+  }
+  ~InterruptStop() {
+    if (installed_) ::sigaction(SIGINT, &before_interrupt, nullptr);
+  }
+  InterruptStop(const InterruptStop&) = delete;
+  InterruptStop& operator=(const InterruptStop&) = delete;
+  bool Requested() const { return interrupted != 0; }
+
+ private:
+  bool installed_ = false;
+};
+
 int Solve(const Options& o) {
   CheckPaths(o);
 #ifndef SEGRA_HAVE_PDF
@@ -502,9 +548,16 @@ int Solve(const Options& o) {
   ProgressLine progress(!o.quiet && ::isatty(STDERR_FILENO), problem.settings.decimals);
   ProgressCallback callback;
   if (progress.on()) callback = [&progress](const ProgressEvent& e) { progress.Show(e); };
-  const Plan plan = Solve(problem, callback);
+  Plan plan;
+  bool stopped = false;
+  {
+    const InterruptStop interrupt;
+    plan = Solve(problem, callback, [&interrupt] { return interrupt.Requested(); });
+    stopped = interrupt.Requested();
+  }
   progress.Stop();
   if (!plan.faults.empty()) throw InternalFault{DescribeFaults(plan) + "; nothing was written"};
+  if (stopped) std::cerr << "segra: warning: stopped by Ctrl-C: the plan is the best one found until then\n";
 
   // Said before the plan, so that nobody saws from a plan that misses pieces.
   const std::vector<std::string> unplaced = DescribeUnplaced(problem, plan);
@@ -549,6 +602,7 @@ int Solve(const Options& o) {
     for (const OutputFile& f : files) report << "wrote " << f.path << "\n";
     Print(report.str());
   }
+  if (stopped) return kStopped;
   return unplaced.empty() ? 0 : kPiecesLeftOut;
 }
 
@@ -634,7 +688,8 @@ int main(int argc, char** argv) {
       "the formats and examples: examples/README.md\n"
       "Exit status: 0 every piece cut, 3 the plan leaves pieces out (listed on stderr first),\n"
       "2 bad input or an output that cannot be written, 1 a verified plan with faults (check)\n"
-      "or an internal fault (solve: the plan failed the tool's own check; nothing is written).";
+      "or an internal fault (solve: the plan failed the tool's own check; nothing is written),\n"
+      "4 stopped by Ctrl-C: the best plan found until then was written (a second Ctrl-C aborts, writing nothing).";
   app.footer(footer);
   Options o;
   CLI::App* solve = app.add_subcommand("solve", "Plan a cut list on the stock and print the plan");

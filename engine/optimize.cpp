@@ -45,6 +45,7 @@ void PlanBothVariants(TSegra& engine, SolutionSegra& plan, const part1d_array& P
   ++engine.State().progress.pass;
   RunStrategies(engine, plan, P, K.K0, K.K1, K.K2, K.K3);
   if (AllSquareCut(P) || engine.StopRequested()) return;
+  HoldBestProgress(engine, plan);
   ++engine.State().progress.pass;
   part1d_array A;
   BuildAdjustedCopy(engine, P, A);
@@ -53,6 +54,26 @@ void PlanBothVariants(TSegra& engine, SolutionSegra& plan, const part1d_array& P
   RunStrategies(engine, adjusted, A, K.K0, K.K1, K.K2, K.K3);
   ReevaluateBars(engine, adjusted, P);
   if (IsBetterThan(adjusted, plan, 0, engine.tolerance)) plan.CopyFrom(adjusted);
+  ReleaseBestProgress(engine);
+  SetBestProgress(engine, plan);
+}
+
+// The stock groups planned so far, which every later group's progress adds
+// and which the next group's first pass shows until it keeps a plan.
+void SetEarlierGroups(TSegra& engine, const SolutionSegra& plan) {
+  TRunState& run = engine.State();
+  TRunState::ProgressShare& earlier = run.earlier;
+  earlier.bars = plan.bars.count();
+  earlier.placed = 0;
+  for (const int32_t stock : plan.part_stock) earlier.placed += stock != -1 ? 1 : 0;
+  earlier.stock_used = plan.used_length;
+  earlier.cost = plan.total_cost;
+  run.floor = run.progress;
+  run.floor.best_bars = earlier.bars;
+  run.floor.best_unplaced = static_cast<int32_t>(plan.part_stock.size()) - earlier.placed;
+  run.floor.best_stock_used = earlier.stock_used;
+  run.floor.best_cost = earlier.cost;
+  run.has_floor = true;
 }
 
 // Entries first..last of an ordering (empty when the ordering is).
@@ -106,6 +127,7 @@ void NormalRun(TSegra& engine, part1d_array& W) {
     PlanBothVariants(engine, O, U, G, K.K0.count, W.count);
     ImprovePlan(engine, O, U, G.K0);  // each group's step on the pieces it receives
     MergePlan(plan, O);  // the group's bars follow the bars of earlier groups
+    SetEarlierGroups(engine, plan);
     m = last + 1;
   }
 }
@@ -175,6 +197,7 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
         best.CopyFrom(plan);
         best_length = static_cast<int32_t>(L);
       }
+      if (best_length >= 0) HoldBestProgress(engine, best);  // every candidate plans the same pieces
       if (!AllSquareCut(W) && !engine.StopRequested()) {
         part1d_array A;
         BuildAdjustedCopy(engine, W, A);
@@ -186,6 +209,7 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
           best.CopyFrom(plan);
           best_length = static_cast<int32_t>(L);
         }
+        if (best_length >= 0) HoldBestProgress(engine, best);
       }
       engine.State().length_search_candidate = static_cast<int32_t>(L);
       ++engine.State().length_search_done;
@@ -253,6 +277,8 @@ void TSegra::Optimize() {
   for (TStrategyStats& slot : run.strategy_stats) slot = TStrategyStats{};
   run.best_strategy = -1;
   run.progress = TSegraProgress{};
+  run.earlier = {};
+  run.has_floor = false;
   for (int32_t i = 0; i < parts.count && W.Exists(); ++i) W[i] = parts[i];
   if (W.count > 1) SortPartsByLength(W.items, 0, W.count - 1);
 

@@ -41,6 +41,19 @@ struct TRunState {
   bool time_limit_reached = false;  // the last run's search was cut by time_limit
   int64_t run_start_ms = 0;         // MillisecondClock at the start of the run
   TSegraProgress progress;          // the latest OnProgress record
+  // The progress's best plan stands for the run, not for one pass: the bars
+  // of the stock groups planned before add in (`earlier`), and while a pass
+  // plans the same pieces again (the angle-adjusted variant, the next
+  // candidate length), the better plan of the passes before (`floor`) shows.
+  struct ProgressShare {
+    int32_t bars = 0;
+    int32_t placed = 0;  // pieces
+    int64_t stock_used = 0;
+    double cost = 0.0;
+  };
+  ProgressShare earlier;
+  bool has_floor = false;
+  TSegraProgress floor;
 
   // Working state of the strategies and the single-bar optimiser.
   bool result_kept = false;  // the driver's kept plan holds a strategy's result

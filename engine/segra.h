@@ -65,7 +65,9 @@ struct TSegraProgress {
   int32_t strategy_count = 0;      // the strategies this pass runs
   int32_t pass = 0;                // this pass, from 1
   int32_t passes = 0;              // passes planned; stock groups run out early once every piece is cut
-  int32_t best_bars = -1;          // the best plan of this pass so far: bars, -1 while there is none,
+  int32_t best_bars = -1;          // the best plan of the run so far (earlier stock groups' bars
+                                   // included, a pass's own only once it beats the passes before):
+                                   // bars, -1 while there is none,
   int32_t best_unplaced = 0;       // pieces it leaves out,
   int64_t best_stock_used = 0;     // stock length it uses (the engine's lengths)
   double best_cost = 0.0;          // and its stock cost

@@ -177,7 +177,51 @@ bool WriteTemp(Pending& p, std::string& why) {
   return true;
 }
 
+// The folder a file of that path is created in.
+std::string Folder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
+
+bool CheckOutputPath(const std::string& path, std::string& why) {
+  if (path == "-") return true;
+  const std::string target = FinalTarget(path);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      why = path + ": cannot be written (is a directory)";
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      if (::access(target.c_str(), W_OK) == 0) return true;
+      why = Reason(path, "cannot be written", errno);
+      return false;
+    }
+  } else if (errno != ENOENT && errno != ENOTDIR) {
+    why = Reason(path, "cannot be written", errno);
+    return false;
+  }
+  // A regular file is replaced by a new one made beside it.
+  const std::string folder = Folder(target);
+  struct stat dir {};
+  if (::stat(folder.c_str(), &dir) != 0) {
+    why = path + ": cannot be written (" +
+          (errno == ENOENT ? "there is no folder " + folder : folder + ": " + std::strerror(errno)) + ")";
+    return false;
+  }
+  if (!S_ISDIR(dir.st_mode)) {
+    why = path + ": cannot be written (" + folder + " is not a folder)";
+    return false;
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    why = path + ": cannot be written (folder " + folder + ": " + std::strerror(errno) + ")";
+    return false;
+  }
+  return true;
+}
 
 bool WriteStandardOutput(const std::string& content, std::string& why) {
   if (WriteAll(STDOUT_FILENO, content)) return true;

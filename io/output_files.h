@@ -25,6 +25,13 @@ struct OutputFile {
 // removed) and returns false with "path: reason" in `why`.
 bool WriteOutputFiles(const std::vector<OutputFile>& files, std::string& why);
 
+// Whether WriteOutputFiles can be expected to write `path`, asked before a
+// long run so that a mistyped path costs no time: the path is no folder, the
+// folder a new file goes to exists, is a folder and takes new files, and a
+// device or pipe may be written. False with "path: reason" in `why`. A write
+// can still fail later (a full disk); it stays all or nothing.
+bool CheckOutputPath(const std::string& path, std::string& why);
+
 // Writes the text whole to standard output; false with the reason when it
 // cannot (a full disk, a closed pipe), so that a cut-off report is an error.
 bool WriteStandardOutput(const std::string& content, std::string& why);

@@ -19,6 +19,7 @@
 #include "fields.h"
 #include "plausible.h"
 #include "settings.h"
+#include "text_table.h"
 
 namespace segra::io {
 
@@ -601,6 +602,7 @@ Plan Solve(const Problem& problem, const ProgressCallback& progress, const StopR
   c.progress = &progress;
   c.stop = &stop;
   engine.OnFinish = {&OnFinished, &c};
+  c.event.time_limit = problem.settings.improve ? problem.settings.time_limit : 0.0;
   if (progress) {
     // The bound of the input alone: the plan gets its own once it is known.
     c.input_bound = ComputeLowerBound(engine);
@@ -623,30 +625,37 @@ Plan Solve(const Problem& problem, const ProgressCallback& progress, const StopR
 }
 
 std::string DescribeProgress(const ProgressEvent& e, int decimals, double seconds) {
-  std::string line;
-  if (e.passes > 1) line = "pass " + std::to_string(e.pass) + " of " + std::to_string(e.passes) + ", ";
+  // The seconds first: a narrow terminal cuts the line's end, not its clock.
+  std::string line = Fixed(seconds, 1) + " s";
+  if (e.time_limit > 0) line += " of " + FormatShort(e.time_limit) + " s";
+  line += ", ";
+  if (e.passes > 1) line += "pass " + std::to_string(e.pass) + " of " + std::to_string(e.passes) + ", ";
   if (e.strategy_count > 0)
-    line += "strategy " + std::to_string(e.strategy_position) + " of " + std::to_string(e.strategy_count) + ", ";
+    line += "strategy " + std::to_string(e.strategy_position) + " of " + std::to_string(e.strategy_count);
   else if (e.strategy >= 0)
-    line += e.strategy_name + ", ";  // a step after the passes
+    line += e.strategy_name;  // a step after the passes
   else
-    line += "starting, ";
+    line += "starting";
   const PlanBound& b = e.lower_bound;
   const auto bound = [&](BoundKind kind, const std::string& value) {
     return b.kind == kind ? " (bound " + value + ")" : std::string();
   };
-  if (e.best_bars >= 0) {
-    line += "best " + std::to_string(e.best_bars) + (e.best_bars == 1 ? " bar" : " bars");
+  const auto bars = [](int n) { return std::to_string(n) + (n == 1 ? " bar" : " bars"); };
+  if (e.best_bars >= 0 && e.best_unplaced > 0) {
+    // Fewer bars for fewer pieces are no better plan.
+    line += ", no plan of every piece yet (" + bars(e.best_bars) + (e.best_bars == 1 ? " leaves " : " leave ") +
+            std::to_string(e.best_unplaced) +
+            (e.best_unplaced == 1 ? " piece" : " pieces") + " out)";
+  } else if (e.best_bars >= 0) {
+    line += ", best " + bars(e.best_bars);
     line += bound(BoundKind::kBars, std::to_string(std::llround(b.value)));
     if (b.kind == BoundKind::kStockLength)
       line += ", stock " + FormatLength(double(e.best_stock_used), decimals) +
               bound(BoundKind::kStockLength, FormatLength(b.value, decimals));
     if (b.kind == BoundKind::kStockCost)
       line += ", cost " + Cost(e.best_cost, false) + bound(BoundKind::kStockCost, Cost(b.value, false));
-    if (e.best_unplaced > 0) line += ", " + std::to_string(e.best_unplaced) + " left out";
-    line += ", ";
   }
-  return line + Fixed(seconds, 1) + " s";
+  return line;
 }
 
 std::string StrategyName(int number) {

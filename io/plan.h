@@ -311,20 +311,23 @@ struct ProgressEvent {
   int strategy_count = 0;      // among this many; both 0 for a step after the passes
   int pass = 0;                // this pass, from 1, of at most `passes`
   int passes = 0;
-  int best_bars = -1;          // the best plan of this pass so far, -1 while there is none:
+  int best_bars = -1;          // the best plan of the run so far, -1 while there is none:
   int best_unplaced = 0;       // pieces it leaves out,
   int64_t best_stock_used = 0; // stock length, engine units, trim included,
   double best_cost = 0.0;      // stock cost
   PlanBound lower_bound;       // of the whole job, computed before the run; kind kNone when none is known
   double elapsed_seconds = 0.0;
+  double time_limit = 0.0;     // seconds the run may take, 0 when it has no time limit
 };
 using ProgressCallback = std::function<void(const ProgressEvent&)>;
 // Asked after every progress event; returning true ends the run at the
 // engine's next check with the best plan found so far.
 using StopRequest = std::function<bool()>;
 
-// "pass 2 of 4, strategy 5 of 9, best 412 bars (bound 405), 3.2 s": the event
-// on one line, with the seconds given (a display ticks between events).
+// "3.2 s of 10 s, pass 2 of 4, strategy 5 of 9, best 412 bars (bound 405)":
+// the event on one line, with the seconds given (a display ticks between
+// events). A best plan that leaves pieces out is said to be no plan of every
+// piece yet.
 std::string DescribeProgress(const ProgressEvent& event, int decimals, double seconds);
 
 // Loads, runs, reads back and checks the plan (Plan::faults). The problem

@@ -99,14 +99,55 @@ constexpr int32_t kNoLimit = -1;  // leave the exact-fill limit as it is
 
 }  // namespace
 
-void SetBestProgress(TSegra& engine, const SolutionSegra& best) {
-  TSegraProgress& p = engine.State().progress;
-  p.best_bars = best.bars.count();
-  p.best_unplaced = 0;
-  for (const int32_t stock : best.part_stock) p.best_unplaced += stock == -1 ? 1 : 0;
-  p.best_stock_used = best.used_length;
-  p.best_cost = best.total_cost;
+namespace {
+
+// For the display only: fewer pieces left out, then the objective's
+// measure, less stock, fewer bars; none is no plan at all.
+bool ShowsBetter(const TSegraProgress& a, const TSegraProgress& b, int32_t objective) {
+  if (a.best_bars < 0) return false;
+  if (b.best_bars < 0) return true;
+  if (a.best_unplaced != b.best_unplaced) return a.best_unplaced < b.best_unplaced;
+  if (objective == 1 && a.best_cost != b.best_cost) return a.best_cost < b.best_cost;
+  if (a.best_stock_used != b.best_stock_used) return a.best_stock_used < b.best_stock_used;
+  return a.best_bars < b.best_bars;
 }
+
+void CopyBest(const TSegraProgress& from, TSegraProgress& to) {
+  to.best_bars = from.best_bars;
+  to.best_unplaced = from.best_unplaced;
+  to.best_stock_used = from.best_stock_used;
+  to.best_cost = from.best_cost;
+}
+
+}  // namespace
+
+void SetBestProgress(TSegra& engine, const SolutionSegra& best) {
+  TRunState& run = engine.State();
+  TSegraProgress& p = run.progress;
+  int32_t unplaced = 0;
+  for (const int32_t stock : best.part_stock) unplaced += stock == -1 ? 1 : 0;
+  // A later stock group's plan leaves out what the earlier groups cut.
+  p.best_bars = best.bars.count() + run.earlier.bars;
+  p.best_unplaced = unplaced - run.earlier.placed;
+  p.best_stock_used = best.used_length + run.earlier.stock_used;
+  p.best_cost = best.total_cost + run.earlier.cost;
+  if (run.has_floor && ShowsBetter(run.floor, p, engine.objective)) CopyBest(run.floor, p);
+}
+
+void ResetBestProgress(TSegra& engine) {
+  TRunState& run = engine.State();
+  if (run.has_floor) CopyBest(run.floor, run.progress);
+  else run.progress.best_bars = -1;
+}
+
+void HoldBestProgress(TSegra& engine, const SolutionSegra& best) {
+  TRunState& run = engine.State();
+  SetBestProgress(engine, best);
+  run.floor = run.progress;
+  run.has_floor = true;
+}
+
+void ReleaseBestProgress(TSegra& engine) { engine.State().has_floor = false; }
 
 void RaiseProgress(TSegra& engine, int32_t k) {
   TSegraProgress& p = engine.State().progress;
@@ -330,7 +371,7 @@ void RunStrategies(TSegra& engine, SolutionSegra& kept, const part1d_array& P,
     Drive(count, P, K0, K1, K2, K3);
     engine.OnNewStrategy = announce;
     engine.State().progress.strategy_count = count.counted;
-    engine.State().progress.best_bars = -1;
+    ResetBestProgress(engine);
   }
   Driver d{engine, kept, {}, false};
   d.trial.SetCounts(kept.work_stock_count, kept.work_part_count, kept.stock_count,

@@ -55,6 +55,12 @@ void RunLPStrategy(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
 // the passes (the improvement search) sets strategy_position and
 // strategy_count to 0 first.
 void SetBestProgress(TSegra& engine, const SolutionSegra& best);
+// A pass starts: its best is the floor's until it keeps a plan of its own.
+void ResetBestProgress(TSegra& engine);
+// The plan the next passes must beat to show (a floor); HoldBestProgress
+// again replaces it, ReleaseBestProgress drops it.
+void HoldBestProgress(TSegra& engine, const SolutionSegra& best);
+void ReleaseBestProgress(TSegra& engine);
 void RaiseProgress(TSegra& engine, int32_t k);
 
 // The number of maximal runs of equal length in an ordering; true when it is 1.

@@ -110,6 +110,12 @@ TEST_F(SegraTool, RefusesBadInputWithOneLineAndWritesNothing) {
       {"output over an input", nullptr, "cuts.csv stock.csv --csv ./cuts.csv", "--csv: ./cuts.csv is also an input"},
       {"two outputs in one file", nullptr, "cuts.csv stock.csv --csv plan.json",
        "--csv: plan.json is also given to --json"},
+      {"output into a missing folder", nullptr, "cuts.csv stock.csv --csv nodir/plan.csv",
+       "--csv: nodir/plan.csv: cannot be written (there is no folder nodir)"},
+      {"output under a file", nullptr, "cuts.csv stock.csv --saw-list cuts.csv/saw.txt",
+       "--saw-list: cuts.csv/saw.txt: cannot be written (cuts.csv is not a folder)"},
+      {"outputs checked before anything is read", nullptr, "nothere.csv stock.csv --csv nodir/plan.csv",
+       "there is no folder nodir"},
       {"bad setting", nullptr, "cuts.csv stock.csv --kerf 4mm", "--kerf: \"4mm\" is not a number"},
       {"trim eats a bar", nullptr, "cuts.csv stock.csv --trim 10", "stock.csv:2: length: must be longer than the trim"},
       {"unknown option", nullptr, "cuts.csv stock.csv --kerff 4", "kerff"},
@@ -203,6 +209,72 @@ TEST_F(SegraTool, RemovesTemporaryFilesWhenInterrupted) {
     EXPECT_FALSE(temporary()) << signal;
     EXPECT_FALSE(Exists("plan.json")) << signal;
   }
+}
+
+// Ctrl-C while the engine plans: the first ends the run with the best plan
+// so far, written as usual, said so and with an exit status of its own; a
+// second one ends the tool at once, writing nothing.
+TEST_F(SegraTool, CtrlCStopsTheRunWithTheBestPlanAndASecondOneAborts) {
+  // Thousands of mitred pieces at the highest effort: a run of many seconds.
+  std::string cuts = "length,quantity,angle1,angle2\n";
+  for (int k = 0; k < 2000; ++k) cuts += std::to_string(300 + k * 7919 % 2600) + ",3,45,45\n";
+  Write("long.csv", cuts);
+  Write("long-stock.csv", "length,quantity\n6000,*\n6500,*\n");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.csv").c_str(), 0600), 0);
+  const auto start = [this](bool into_pipe) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      ::freopen("stdout.txt", "w", stdout);
+      ::freopen("stderr.txt", "w", stderr);
+      ::execl(Tool().c_str(), "segra", "solve", "long.csv", "long-stock.csv", "--kerf", "4", "--profile-height", "60",
+              "--effort", "200", "--no-improve", "--json", "plan.json", "--csv", into_pipe ? "pipe.csv" : "plan.csv",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    return pid;
+  };
+  // Polls until the tool catches SIGINT, which it does while it plans.
+  const auto catches_interrupt = [](pid_t pid) {
+    for (int k = 0; k < 3000; ++k, ::usleep(10000)) {
+      std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1) & 1)) return true;
+    }
+    return false;
+  };
+  const auto temporary = [this] {
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().find(".tmp-") != std::string::npos) return true;
+    return false;
+  };
+
+  const pid_t stopped = start(false);
+  ASSERT_GT(stopped, 0);
+  ASSERT_TRUE(catches_interrupt(stopped));
+  ::kill(stopped, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(stopped, &status, 0), stopped);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 4) << Read("stderr.txt");
+  EXPECT_NE(Read("stderr.txt").find("warning: stopped by Ctrl-C"), std::string::npos) << Read("stderr.txt");
+  EXPECT_NE(Read("stdout.txt").find("Cutting plan"), std::string::npos);
+  EXPECT_NE(Read("plan.json").find("\"format\": \"segra-plan\""), std::string::npos);
+  EXPECT_TRUE(Exists("plan.csv"));
+  fs::remove(dir_ / "plan.json");
+
+  // Stopped, the tool writes its outputs and waits for a pipe no one reads.
+  const pid_t aborted = start(true);
+  ASSERT_GT(aborted, 0);
+  ASSERT_TRUE(catches_interrupt(aborted));
+  ::kill(aborted, SIGINT);
+  for (int k = 0; k < 3000 && !temporary(); ++k) ::usleep(10000);
+  ASSERT_TRUE(temporary()) << "the stopped run never reached its outputs";
+  ::kill(aborted, SIGINT);
+  ASSERT_EQ(::waitpid(aborted, &status, 0), aborted);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_FALSE(Exists("plan.json"));
+  EXPECT_FALSE(temporary());
 }
 
 TEST_F(SegraTool, ReadsAWindows1252CutListAndWritesUtf8) {

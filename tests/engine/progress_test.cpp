@@ -1,5 +1,6 @@
 // The progress event: each pass announces exactly the strategies its counting
-// pass said it would run, in order, and the best plan so far follows the keeps.
+// pass said it would run, in order, and the best plan of the run so far
+// follows the keeps.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -72,10 +73,18 @@ TEST(OnProgress, EveryPassAnnouncesTheStrategiesItCountedInOrder) {
     struct Finish {
       TSegra* engine;
       int bars = -1;
+      int unplaced = 0;
     } finish{&engine};
     engine.OnFinish = {[](void* d) {
                          auto* f = static_cast<Finish*>(d);
                          f->engine->GetBarCount(f->bars);
+                         int count = 0;
+                         f->engine->GetPartCount(count);
+                         for (int i = 0; i < count; ++i) {
+                           int bar = -1, id = 0, stock_index = 0, stock_id = 0;
+                           f->engine->GetPartPlacement(i, bar, id, stock_index, stock_id);
+                           f->unplaced += bar < 0;
+                         }
                        },
                        &finish};
     engine.Optimize();
@@ -93,13 +102,20 @@ TEST(OnProgress, EveryPassAnnouncesTheStrategiesItCountedInOrder) {
       EXPECT_EQ(p.strategy_position, first_of_pass ? 1 : events[k - 1].strategy_position + 1) << k;
       EXPECT_EQ(p.passes, in.passes);
       EXPECT_GE(p.elapsed_seconds, k == 0 ? 0.0 : events[k - 1].elapsed_seconds);
+      // The best plan is the run's so far: a new pass does not forget it,
+      // and a later stock group does not count what earlier groups cut.
+      // (The most valuable plan may leave more pieces out.)
+      if (k > 0 && events[k - 1].best_bars >= 0) {
+        EXPECT_GE(p.best_bars, 0) << k;
+        if (engine.objective != 2) {
+          EXPECT_LE(p.best_unplaced, events[k - 1].best_unplaced) << k;
+        }
+      }
     }
     EXPECT_EQ(events.back().strategy_position, events.back().strategy_count);
     EXPECT_EQ(events.back().pass, in.passes);
-    // With one pass, its best plan is the run's.
-    if (in.passes == 1) {
-      EXPECT_EQ(engine.Progress().best_bars, finish.bars);
-    }
+    EXPECT_EQ(engine.Progress().best_bars, finish.bars);
+    EXPECT_EQ(engine.Progress().best_unplaced, finish.unplaced);
   }
 }
 

@@ -51,5 +51,39 @@ TEST_F(OutputFiles, WritesNothingWhenOneFileCannotBeWritten) {
   EXPECT_EQ(Entries(), 1u);
 }
 
+// Every path the write would refuse is refused before it, with the reason;
+// what it would write passes.
+TEST_F(OutputFiles, ChecksAPathAsTheWriteWouldTakeIt) {
+  std::ofstream(dir_ / "file.txt") << "a file";
+  fs::create_directories(dir_ / "sub");
+  fs::create_directories(dir_ / "locked");
+  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_symlink(dir_ / "missing" / "x.json", dir_ / "dangling");
+  const bool root = ::geteuid() == 0;  // every folder takes root's files
+  const struct {
+    fs::path path;
+    bool ok;
+    const char* reason;
+  } cases[] = {
+      {dir_ / "new.json", true, ""},
+      {dir_ / "file.txt", true, ""},  // replaced
+      {"-", true, ""},
+      {"/dev/null", true, ""},
+      {dir_ / "sub", false, "is a directory"},
+      {dir_ / "missing" / "x.json", false, "there is no folder"},
+      {dir_ / "file.txt" / "x.json", false, "file.txt is not a folder"},
+      {dir_ / "dangling", false, "there is no folder"},  // a link's target's folder
+      {dir_ / "locked" / "x.json", root, "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_EQ(CheckOutputPath(c.path.string(), why), c.ok) << c.path << ": " << why;
+    if (!c.ok) {
+      EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+  }
+  fs::permissions(dir_ / "locked", fs::perms::owner_all);
+}
+
 }  // namespace
 }  // namespace segra::io

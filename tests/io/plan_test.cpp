@@ -203,19 +203,25 @@ TEST(DescribeProgress, NamesPassStrategyBestPlanAndBound) {
   after.strategy_position = after.strategy_count = 0;
   after.strategy = 26;
   after.strategy_name = "improvement search";
+  ProgressEvent limited = bars, one_out = cost;
+  limited.time_limit = 10;
+  one_out.best_unplaced = 1;
+  one_out.best_bars = 1;
   const struct {
     const ProgressEvent& event;
     int decimals;
     const char* line;
   } cases[] = {
-      {bars, 0, "strategy 5 of 9, best 412 bars (bound 405), 3.2 s"},
-      {length, 1, "strategy 5 of 9, best 412 bars, stock 247200.0 (bound 243000.0), 3.2 s"},
-      {cost, 0, "strategy 5 of 9, best 412 bars, cost 1234.56 (bound 1200.00), 3 left out, 3.2 s"},
-      {first, 0, "strategy 1 of 9, 3.2 s"},
-      {passes, 0, "pass 2 of 4, strategy 5 of 9, best 412 bars (bound 405), 3.2 s"},
-      {unknown, 0, "strategy 5 of 9, best 412 bars, 3.2 s"},
-      {after, 0, "improvement search, best 412 bars (bound 405), 3.2 s"},
-      {ProgressEvent{}, 0, "starting, 3.2 s"},
+      {bars, 0, "3.2 s, strategy 5 of 9, best 412 bars (bound 405)"},
+      {length, 1, "3.2 s, strategy 5 of 9, best 412 bars, stock 247200.0 (bound 243000.0)"},
+      {cost, 0, "3.2 s, strategy 5 of 9, no plan of every piece yet (412 bars leave 3 pieces out)"},
+      {one_out, 0, "3.2 s, strategy 5 of 9, no plan of every piece yet (1 bar leaves 1 piece out)"},
+      {first, 0, "3.2 s, strategy 1 of 9"},
+      {passes, 0, "3.2 s, pass 2 of 4, strategy 5 of 9, best 412 bars (bound 405)"},
+      {unknown, 0, "3.2 s, strategy 5 of 9, best 412 bars"},
+      {after, 0, "3.2 s, improvement search, best 412 bars (bound 405)"},
+      {limited, 0, "3.2 s of 10 s, strategy 5 of 9, best 412 bars (bound 405)"},
+      {ProgressEvent{}, 0, "3.2 s, starting"},
   };
   for (const auto& c : cases) EXPECT_EQ(DescribeProgress(c.event, c.decimals, 3.21), c.line);
 }
