@@ -15,9 +15,9 @@ namespace {
 
 // The records of K of one length and cost: every test a bar puts to a record
 // depends on these two only, so a bar looks at each class once, not at each
-// record (a job on an unlimited stock line has one record per piece).
-// Its records' positions in K ascending, a cursor before which every record
-// is taken, and the records given up behind the cursor.
+// record (a job on an unlimited stock line has one record per piece). It
+// holds its records' positions in K ascending, a cursor before which every
+// record is taken, and the records given up behind the cursor.
 struct StockClass {
   int32_t length = 0;
   double cost = 0.0;
