@@ -36,6 +36,7 @@
 #include "check.h"
 #include "diagram.h"
 #include "formats.h"
+#include "materials.h"
 #include "offcuts.h"
 #include "output_files.h"
 #include "plan.h"
@@ -552,7 +553,7 @@ int Solve(const Options& o) {
   bool stopped = false;
   {
     const InterruptStop interrupt;
-    plan = Solve(problem, callback, [&interrupt] { return interrupt.Requested(); });
+    plan = SolveJob(problem, callback, [&interrupt] { return interrupt.Requested(); });
     stopped = interrupt.Requested();
   }
   progress.Stop();

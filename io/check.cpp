@@ -301,6 +301,15 @@ void CheckStock(const Context& c, Faults& faults) {
     else if (bar.stock_label != job.label)
       faults.Add(where + ": stock label" + Quoted(bar.stock_label) + " in the plan," + Quoted(job.label) +
                  " in the job" + source);
+    // A bar cuts only pieces of its own material.
+    for (size_t k = 0; k < bar.pieces.size(); ++k) {
+      const int32_t piece = bar.pieces[k].spec;
+      if (piece < 0 || piece >= static_cast<int32_t>(c.job.pieces.size())) continue;
+      const std::string& material = c.job.pieces[static_cast<size_t>(piece)].material;
+      if (material != job.material)
+        faults.Add(where + ", piece " + std::to_string(k + 1) + Quoted(bar.pieces[k].label) + ": material" +
+                   Quoted(material) + ", the stock's" + Quoted(job.material) + source);
+    }
     int32_t& user = used_by[static_cast<size_t>(bar.record)];
     if (user >= 0) faults.Add(where + ": the same stock bar as bar " + std::to_string(user + 1));
     else user = static_cast<int32_t>(b);

@@ -32,6 +32,17 @@ const std::vector<const char*> kGroupNames = {"group", "Gruppe", "groupe", "grup
 const std::vector<const char*> kValueNames = {"value", "Wert", "valeur", "valore", "valor", "waarde"};
 const std::vector<const char*> kCostNames = {"cost", "price", "Kosten", "Preis", "coût", "prix",
                                              "costo", "prezzo", "coste", "precio", "prijs"};
+// A profile in another colour is other stock: a colour column joins the
+// material's name ("Frame 70 white"), or names the material alone.
+const std::vector<const char*> kMaterialNames = {"material", "profile", "article", "item", "Profil", "Artikel",
+                                                 "matériau", "profilé", "materiale", "profilo", "articolo",
+                                                 "perfil", "artículo", "materiaal", "profiel"};
+const std::vector<const char*> kColourNames = {"colour", "color", "Farbe", "couleur", "colore", "kleur"};
+// What a piece is cut for: the window, position or customer's job it leaves with.
+const std::vector<const char*> kOrderNames = {
+    "order", "window", "position", "job", "customer", "Auftrag", "Fenster", "Kunde", "commande",
+    "fenêtre", "client", "ordine", "finestra", "posizione", "cliente", "pedido", "ventana", "posición",
+    "raam", "positie", "klant"};
 
 // The ASCII letters of U+00C0 to U+00FF (UTF-8 C3 80 to C3 BF), "" where
 // none fits (× and ÷).
@@ -47,7 +58,8 @@ const std::vector<Column>& PieceColumns() {
   static const std::vector<Column> columns = {
       {"length", kLengthNames}, {"quantity", kQuantityNames}, {"angle", kAngleNames},
       {"angle1", kAngle1Names}, {"angle2", kAngle2Names},     {"label", kLabelNames},
-      {"group", kGroupNames},   {"value", kValueNames},
+      {"group", kGroupNames},   {"value", kValueNames},     {"material", kMaterialNames},
+      {"colour", kColourNames}, {"order", kOrderNames},
   };
   return columns;
 }
@@ -55,7 +67,8 @@ const std::vector<Column>& PieceColumns() {
 const std::vector<Column>& StockColumns() {
   static const std::vector<Column> columns = {
       {"length", kLengthNames}, {"quantity", kQuantityNames}, {"cost", kCostNames},
-      {"group", kGroupNames},   {"label", kLabelNames},
+      {"group", kGroupNames},   {"label", kLabelNames},       {"material", kMaterialNames},
+      {"colour", kColourNames},
   };
   return columns;
 }

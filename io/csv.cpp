@@ -170,6 +170,14 @@ std::string LineList(const std::vector<int>& lines) {
 // numbers are written, then each row.
 class ListReader {
  public:
+  // The material of a row: its material and colour cells joined by a space.
+  std::string Material(size_t r) const {
+    std::string material = TrimCopy(fields::Label(Cell(r, "material")));
+    const std::string colour = TrimCopy(fields::Label(Cell(r, "colour")));
+    if (!material.empty() && !colour.empty()) material += ' ';
+    material += colour;
+    return material;
+  }
   ListReader(const std::string& name, const ReadOptions& options, ReadNotes& notes, InputError& error)
       : name_(name), options_(options), notes_(notes), error_(error) {}
 
@@ -429,6 +437,8 @@ bool ReadCutListCsv(std::istream& in, const std::string& name, const ReadOptions
     PieceSpec p;
     p.line = list.line(r);
     p.label = fields::Label(list.Cell(r, "label"));
+    p.material = list.Material(r);
+    p.order = TrimCopy(fields::Label(list.Cell(r, "order")));
     if (!list.Length(r, p.length) || !list.Field(r, "quantity", p.quantity, fields::Quantity) ||
         !list.Field(r, "angle1", p.angle1, fields::Angle) ||
         !list.Field(r, "angle2", p.angle2, fields::Angle) ||
@@ -458,6 +468,7 @@ bool ReadStockCsv(std::istream& in, const std::string& name, const ReadOptions& 
     StockSpec t;
     t.line = list.line(r);
     t.label = fields::Label(list.Cell(r, "label"));
+    t.material = list.Material(r);
     if (!list.Length(r, t.length)) return false;
     t.cost = fields::DefaultCost(t.length, list.decimals());
     const std::string quantity = list.Cell(r, "quantity");
@@ -534,7 +545,8 @@ std::string WithDecimalComma(std::string_view csv) {
   for (const Row& row : rows) {
     for (size_t c = 0; c < row.fields.size(); ++c) {
       std::string field = row.fields[c];
-      const bool text = c < rows.front().fields.size() && rows.front().fields[c].ends_with("label");
+      const std::string& column = c < rows.front().fields.size() ? rows.front().fields[c] : "";
+      const bool text = column.ends_with("label") || column == "material" || column == "order" || column == "orders";
       if (&row != &rows.front() && !text && number(field)) field[field.find('.')] = ',';
       if (field.find_first_of(";\"\n\r") != std::string::npos || TrimCopy(field) != field) {
         std::string q = "\"";
@@ -550,18 +562,29 @@ std::string WithDecimalComma(std::string_view csv) {
 
 void WriteCutListCsv(std::ostream& out, const Problem& problem) {
   const int d = problem.settings.decimals;
-  out << "length,quantity,angle1,angle2,label,group,value\n";
-  for (const PieceSpec& p : problem.pieces)
+  // Materials and orders only when the job has them: other jobs read as before.
+  const bool extra = std::any_of(problem.pieces.begin(), problem.pieces.end(),
+                                 [](const PieceSpec& p) { return !p.material.empty() || !p.order.empty(); });
+  out << "length,quantity,angle1,angle2,label,group,value" << (extra ? ",material,order\n" : "\n");
+  for (const PieceSpec& p : problem.pieces) {
     out << FormatLength(p.length, d) << ',' << p.quantity << ',' << Real(p.angle1) << ','
-        << Real(p.angle2) << ',' << CsvField(p.label) << ',' << p.group << ',' << Real(p.value) << '\n';
+        << Real(p.angle2) << ',' << CsvField(p.label) << ',' << p.group << ',' << Real(p.value);
+    if (extra) out << ',' << CsvField(p.material) << ',' << CsvField(p.order);
+    out << '\n';
+  }
 }
 
 void WriteStockCsv(std::ostream& out, const Problem& problem) {
   const int d = problem.settings.decimals;
-  out << "length,quantity,cost,group,label\n";
-  for (const StockSpec& t : problem.stock)
+  const bool extra = std::any_of(problem.stock.begin(), problem.stock.end(),
+                                 [](const StockSpec& t) { return !t.material.empty(); });
+  out << "length,quantity,cost,group,label" << (extra ? ",material\n" : "\n");
+  for (const StockSpec& t : problem.stock) {
     out << FormatLength(t.length, d) << ',' << (t.unlimited ? "*" : std::to_string(t.quantity)) << ',' << Real(t.cost) << ',' << t.group
-        << ',' << CsvField(t.label) << '\n';
+        << ',' << CsvField(t.label);
+    if (extra) out << ',' << CsvField(t.material);
+    out << '\n';
+  }
 }
 
 void WritePlanCsv(std::ostream& out, const Plan& plan) {

@@ -321,7 +321,8 @@ bool ReadProblemJson(std::istream& in, const std::string& name, const ReadOption
   const bool searched = s.length_search_min > 0;
   const bool pieces_ok = ReadList(top, "pieces", p.pieces, notes.skipped_pieces, [&](ObjectReader& r, PieceSpec& spec) {
     if (!r.IsObject()) return false;
-    if (!r.OnlyKeys({"length", "quantity", "angle1", "angle2", "label", "group", "value"})) return false;
+    if (!r.OnlyKeys({"length", "quantity", "angle1", "angle2", "label", "group", "value", "material", "order"}))
+      return false;
     spec.line = r.Line("length");
     if (!r.Has("length")) return r.Fail("length", "missing");
     return r.Number("length", spec.length, LengthCheck(d, decimals_from)) &&
@@ -329,13 +330,14 @@ bool ReadProblemJson(std::istream& in, const std::string& name, const ReadOption
            r.Number("angle1", spec.angle1, fields::Angle) &&
            r.Number("angle2", spec.angle2, fields::Angle) && r.String("label", spec.label) &&
            r.Number("group", spec.group, fields::Group) &&
-           r.Number("value", spec.value, fields::Value) && (spec.label = fields::Label(spec.label), true);
+           r.Number("value", spec.value, fields::Value) && r.String("material", spec.material) &&
+           r.String("order", spec.order) && (spec.label = fields::Label(spec.label), true);
   });
   if (!pieces_ok) return false;
   if (!searched || top.Has("stock")) {
     const bool stock_ok = ReadList(top, "stock", p.stock, notes.skipped_stock, [&](ObjectReader& r, StockSpec& spec) {
       if (!r.IsObject()) return false;
-      if (!r.OnlyKeys({"length", "quantity", "cost", "group", "label"})) return false;
+      if (!r.OnlyKeys({"length", "quantity", "cost", "group", "label", "material"})) return false;
       spec.line = r.Line("length");
       if (!r.Has("length")) return r.Fail("length", "missing");
       if (!r.Number("length", spec.length, LengthCheck(d, decimals_from))) return false;
@@ -345,7 +347,8 @@ bool ReadProblemJson(std::istream& in, const std::string& name, const ReadOption
           r.Given("quantity") && (quantity.is_null() || (quantity.is_string() && IsUnlimitedQuantity(quantity.text)));
       return (spec.unlimited || r.Number("quantity", spec.quantity, fields::Quantity)) &&
              r.Number("cost", spec.cost, fields::Cost) && r.String("label", spec.label) &&
-             r.Number("group", spec.group, fields::Group) && (spec.label = fields::Label(spec.label), true);
+             r.Number("group", spec.group, fields::Group) && r.String("material", spec.material) &&
+             (spec.label = fields::Label(spec.label), true);
     });
     if (!stock_ok) return false;
   }
@@ -448,7 +451,7 @@ void WriteProblemJson(std::ostream& out, const Problem& problem) {
   const int d = problem.settings.decimals;
   const json settings = SettingsJson(problem.settings, true);
   json pieces = json::array();
-  for (const PieceSpec& p : problem.pieces)
+  for (const PieceSpec& p : problem.pieces) {
     pieces.push_back({{"length", Length(p.length, d)},
                       {"quantity", p.quantity},
                       {"angle1", p.angle1},
@@ -456,17 +459,37 @@ void WriteProblemJson(std::ostream& out, const Problem& problem) {
                       {"label", Utf8Text(p.label)},
                       {"group", p.group},
                       {"value", p.value}});
+    if (!p.material.empty()) pieces.back()["material"] = Utf8Text(p.material);
+    if (!p.order.empty()) pieces.back()["order"] = Utf8Text(p.order);
+  }
   json stock = json::array();
-  for (const StockSpec& t : problem.stock)
+  for (const StockSpec& t : problem.stock) {
     stock.push_back({{"length", Length(t.length, d)},
                      {"quantity", t.unlimited ? json("unlimited") : json(t.quantity)},
                      {"cost", t.cost},
                      {"group", t.group},
                      {"label", Utf8Text(t.label)}});
+    if (!t.material.empty()) stock.back()["material"] = Utf8Text(t.material);
+  }
   json doc = {{"version", 1}, {"name", Utf8Text(problem.name)}, {"settings", settings}, {"pieces", pieces}};
   if (!stock.empty()) doc["stock"] = stock;
   out << doc.dump(2) << '\n';
 }
+
+namespace {
+
+// The saw's figures, and each material's totals in a job of several.
+json SawJson(const Plan& plan) {
+  json saw = {{"patterns", plan.patterns},
+              {"patterns_before", plan.patterns_before},
+              {"setups", plan.setups},
+              {"setups_before", plan.setups_before},
+              {"most_open_orders", plan.most_open_orders},
+              {"most_open_orders_before", plan.most_open_orders_before}};
+  return saw;
+}
+
+}  // namespace
 
 void WritePlanJson(std::ostream& out, const Plan& plan) {
   const int d = plan.decimals;
@@ -487,6 +510,7 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
                         {"reversed", p.reversed},
                         {"swapped", p.swapped},
                         {"position", Length(p.position, d)}});
+      if (!p.order.empty()) pieces.back()["order"] = Utf8Text(p.order);
     }
     bars.push_back({{"number", b + 1},
                     {"stock", {{"line", bar.spec + 1},
@@ -502,15 +526,19 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
                     {"allowance", Length(bar.allowance, d)},
                     {"waste", Length(bar.waste, d)},
                     {"leftover", bar.reusable ? "offcut" : "scrap"}});
+    if (!bar.material.empty()) bars.back()["material"] = Utf8Text(bar.material);
   }
   json unplaced = json::array();
-  for (const UnplacedPiece& u : plan.unplaced)
+  for (const UnplacedPiece& u : plan.unplaced) {
     unplaced.push_back({{"line", u.spec + 1},
                         {"record", u.record + 1},
                         {"label", Utf8Text(u.label)},
                         {"length", Length(u.length, d)},
                         {"angle1", u.angle1},
                         {"angle2", u.angle2}});
+    if (!u.material.empty()) unplaced.back()["material"] = Utf8Text(u.material);
+    if (!u.order.empty()) unplaced.back()["order"] = Utf8Text(u.order);
+  }
   json stats = json::array();
   for (const StrategyStat& st : plan.strategies)
     stats.push_back({{"number", st.number},
@@ -551,6 +579,7 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
       {"time_limit_reached", plan.time_limit_reached},
       {"stopped", plan.stopped},
   };
+  if (plan.patterns >= 0) doc["saw"] = SawJson(plan);
   const PlanBound& b = plan.lower_bound;
   if (b.kind != BoundKind::kNone) {
     // Stock lengths in the shop's unit like every length; bars and costs as they are.
@@ -683,7 +712,8 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
           !q.String("label", pp.label) || !IntLength(q, "length", d, pp.length) ||
           !RealField(q, "angle1", pp.angle1) || !RealField(q, "angle2", pp.angle2) ||
           !q.Bool("mirrored", pp.mirrored) || !q.Bool("reversed", pp.reversed) ||
-          !q.Bool("swapped", pp.swapped) || !LengthField(q, "position", d, pp.position))
+          !q.Bool("swapped", pp.swapped) || !LengthField(q, "position", d, pp.position) ||
+          !q.String("order", pp.order))
         return false;
       pp.spec = line - 1;
       if (!record_from(q, pp.record)) return false;
@@ -697,6 +727,7 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
       return false;
     if (leftover != "offcut" && leftover != "scrap") return r.Fail("leftover", "must be offcut or scrap");
     bar.reusable = leftover == "offcut";
+    if (!r.String("material", bar.material)) return false;
     p.bars.push_back(std::move(bar));
     return true;
   });
@@ -706,7 +737,7 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
     int32_t line = 0;
     if (!IntField(r, "line", line) || !IntField(r, "record", u.record) || !r.String("label", u.label) ||
         !IntLength(r, "length", d, u.length) || !RealField(r, "angle1", u.angle1) ||
-        !RealField(r, "angle2", u.angle2))
+        !RealField(r, "angle2", u.angle2) || !r.String("material", u.material) || !r.String("order", u.order))
       return false;
     u.spec = line - 1;
     if (!record_from(r, u.record)) return false;
@@ -745,6 +776,14 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
       return false;
     if (p.lower_bound.value < 0) return b.Fail("value", "must not be negative");
     UpdateGap(p);
+  }
+  if (top.Has("saw")) {
+    ObjectReader saw = top.Child("saw");
+    if (!saw.IsObject() || !IntField(saw, "patterns", p.patterns) ||
+        !IntField(saw, "patterns_before", p.patterns_before) || !IntField(saw, "setups", p.setups) ||
+        !IntField(saw, "setups_before", p.setups_before) || !IntField(saw, "most_open_orders", p.most_open_orders) ||
+        !IntField(saw, "most_open_orders_before", p.most_open_orders_before))
+      return false;
   }
   // "proven_optimal" follows from the bound and the totals; only the cap is read.
   if (!top.Bool("time_limit_reached", p.time_limit_reached) || !top.Bool("stopped", p.stopped)) return false;

@@ -1,5 +1,6 @@
 #include "offcuts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -21,6 +22,7 @@ std::vector<StockSpec> OffcutStock(const Plan& plan) {
     s.quantity = 1;
     s.cost = 0.0;
     s.group = 0;
+    s.material = bar.material;
     s.label = "offcut " + std::to_string(out.size() + 1) + " of " +
               (plan.name.empty() ? std::string() : plan.name + ", ") + "bar " + std::to_string(b + 1);
     out.push_back(std::move(s));
@@ -58,9 +60,16 @@ std::string OffcutListText(const Plan& plan) {
   const std::vector<StockSpec> rack = OffcutStock(plan);
   std::string out = "Offcuts to keep (" + std::to_string(rack.size()) + ")\n";
   if (rack.empty()) return out + "  none reach the minimum length kept\n";
-  TextTable table({{"label", false}, {"length", true}});
+  const bool materials = std::any_of(rack.begin(), rack.end(), [](const StockSpec& s) { return !s.material.empty(); });
+  std::vector<TextTable::Column> columns = {{"label", false}, {"length", true}};
+  if (materials) columns.push_back({"material", false});
+  TextTable table(columns);
   const NumberStyle style = StyleOf(plan);
-  for (const StockSpec& s : rack) table.Add({AsUtf8(s.label), PrintLength(style, s.length)});
+  for (const StockSpec& s : rack) {
+    std::vector<std::string> row = {AsUtf8(s.label), PrintLength(style, s.length)};
+    if (materials) row.push_back(AsUtf8(s.material));
+    table.Add(std::move(row));
+  }
   return out + table.Render();
 }
 

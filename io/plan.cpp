@@ -17,6 +17,7 @@
 #include "compare.h"
 #include "segra.h"
 #include "fields.h"
+#include "materials.h"
 #include "plausible.h"
 #include "settings.h"
 #include "text_table.h"
@@ -75,7 +76,7 @@ bool ValidateProblem(const Problem& problem, InputError& error) {
                        "more than " + std::to_string(kMaxRecords) + " pieces in all");
   }
   if (!CheckPieceShapes(problem, error)) return false;
-  if (search) return true;  // the stock list is replaced by the searched lengths
+  if (search) return CheckMaterials(problem, error);  // the stock list is replaced by the searched lengths
 
   const std::string& tf = problem.stock_file;
   if (problem.stock.empty()) return fault.Set(tf, 0, "", "the stock list is empty");
@@ -99,7 +100,7 @@ bool ValidateProblem(const Problem& problem, InputError& error) {
     if (records > kMaxRecords)
       return fault.Set(tf, t.line, "quantity", "more than " + std::to_string(kMaxRecords) + " bars in all");
   }
-  return true;
+  return CheckMaterials(problem, error);
 }
 
 void LoadProblem(TSegra& engine, const Problem& problem) {
@@ -175,6 +176,20 @@ void LayBar(PlanBar& bar, const Settings& s, int32_t engine_length) {
     bar.allowance += allowance;
   }
   if (!bar.pieces.empty()) bar.kerf += std::clamp(engine_length - used, 0.0, double(s.kerf));
+}
+
+double RelayBar(PlanBar& bar, const Settings& s) {
+  const int32_t engine_length = bar.stock_length - s.trim;
+  bar.kerf = bar.overlap = bar.allowance = 0.0;
+  bar.parts_length = 0;
+  for (const PlacedPiece& p : bar.pieces) bar.parts_length += p.length;
+  LayBar(bar, s, engine_length);
+  // The last piece ends where the pieces, cuts, overlaps and allowances end.
+  const double used = bar.pieces.empty() ? 0.0 : bar.pieces.back().position + bar.pieces.back().length - s.trim;
+  // What the engine leaves after the last piece: the room less one more cut.
+  bar.waste = std::max(0.0, engine_length - used - s.kerf);
+  bar.reusable = s.min_remnant > 0 && bar.waste >= s.min_remnant;
+  return used;
 }
 
 namespace {
@@ -289,6 +304,7 @@ Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound*
       bar.stock_label = t.label;
       bar.stock_group = t.group;
       bar.cost = t.cost;
+      bar.material = t.material;
     } else {
       bar.stock_label = "searched length";
     }
@@ -300,6 +316,7 @@ Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound*
       p.record = pi;
       double a1 = 90.0, a2 = 90.0;
       piece_of(pi, p.spec, p.length, a1, a2, p.label);
+      if (p.spec >= 0) p.order = problem.pieces[static_cast<size_t>(p.spec)].order;
       part1d raw;
       raw.angle1 = a1;
       raw.angle2 = a2;
@@ -336,6 +353,10 @@ Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound*
     UnplacedPiece u;
     u.record = i;
     piece_of(i, u.spec, u.length, u.angle1, u.angle2, u.label);
+    if (u.spec >= 0) {
+      u.material = problem.pieces[static_cast<size_t>(u.spec)].material;
+      u.order = problem.pieces[static_cast<size_t>(u.spec)].order;
+    }
     plan.unplaced.push_back(std::move(u));
   }
 
@@ -629,6 +650,7 @@ std::string DescribeProgress(const ProgressEvent& e, int decimals, double second
   std::string line = Fixed(seconds, 1) + " s";
   if (e.time_limit > 0) line += " of " + FormatShort(e.time_limit) + " s";
   line += ", ";
+  if (!e.material.empty()) line += e.material + ": ";
   if (e.passes > 1) line += "pass " + std::to_string(e.pass) + " of " + std::to_string(e.passes) + ", ";
   if (e.strategy_count > 0)
     line += "strategy " + std::to_string(e.strategy_position) + " of " + std::to_string(e.strategy_count);
@@ -699,7 +721,7 @@ std::vector<std::vector<int>> GroupIdenticalBars(const Plan& plan) {
   // Wastes are compared in the printed resolution so that bars that print the
   // same group together.
   using PieceKey = std::tuple<int32_t, double, double, std::string>;
-  using Key = std::tuple<int32_t, std::string, int32_t, std::vector<PieceKey>, std::string>;
+  using Key = std::tuple<std::string, int32_t, std::string, int32_t, std::vector<PieceKey>, std::string>;
   std::map<Key, size_t> index;
   std::vector<std::vector<int>> groups;
   for (size_t b = 0; b < plan.bars.size(); ++b) {
@@ -707,7 +729,7 @@ std::vector<std::vector<int>> GroupIdenticalBars(const Plan& plan) {
     std::vector<PieceKey> pieces;
     for (const PlacedPiece& p : bar.pieces)
       pieces.emplace_back(p.length, std::round(p.angle1 * 1e6), std::round(p.angle2 * 1e6), p.label);
-    Key key{bar.stock_length, bar.stock_label, bar.stock_group, std::move(pieces),
+    Key key{bar.material, bar.stock_length, bar.stock_label, bar.stock_group, std::move(pieces),
             FormatLength(bar.waste, plan.decimals)};
     auto [it, fresh] = index.emplace(std::move(key), groups.size());
     if (fresh) groups.emplace_back();

@@ -35,6 +35,8 @@ struct PieceSpec {
   int32_t group = 0;     // pieces are planned group by group, lower first
   double value = 0.0;    // used by the "most value" objective
   int line = 0;          // line of the source file, 0 when not read from a file
+  std::string material;  // planned only on stock of the same material; "" = the job has none
+  std::string order;     // the order (window, customer's job) the piece is for; "" = none
 };
 
 // One line of a stock list: `quantity` identical bars.
@@ -46,6 +48,7 @@ struct StockSpec {
   int32_t group = 0;     // stock is used group by group: lower groups first (e.g. offcuts 0, new bars 1)
   std::string label;
   int line = 0;
+  std::string material;  // cuts only pieces of the same material
 };
 
 enum Objective : int32_t { kLeastWaste = 0, kLeastCost = 1, kMostValue = 2 };
@@ -87,6 +90,8 @@ struct Settings {
   bool fractions = false;       // inches written as fractions ("12 3/8"): printed so too
   bool improve = true;       // the improvement search after the strategies
   double time_limit = 0.0;  // seconds of one run, 0 = none: the effort's work budget alone decides
+  int32_t sequence = 1;      // SawSequence (saw_sequence.h): the order the saw cuts the bars in
+  bool min_patterns = false; // fewer distinct cutting patterns at the same bars and cost (fewest_patterns.h)
 };
 
 struct Problem {
@@ -156,6 +161,7 @@ struct PlacedPiece {
   double kerf_before = 0.0;       // saw cut before it, measured along the bar (0 for the first)
   double overlap_before = 0.0;    // length shared with the previous piece's slanted end
   double allowance_before = 0.0;  // joint allowance charged before it
+  std::string order;              // of the cut-list line, "" = none
 };
 
 // One cut bar.
@@ -173,6 +179,7 @@ struct PlanBar {
   double overlap = 0.0;         // total length saved by nested mitre cuts
   double allowance = 0.0;       // total joint allowance
   bool reusable = false;        // waste >= min_remnant > 0: an offcut to keep, otherwise scrap
+  std::string material;         // of its stock line, "" = the job has none
 };
 
 struct UnplacedPiece {
@@ -182,6 +189,8 @@ struct UnplacedPiece {
   double angle1 = 90.0;
   double angle2 = 90.0;
   std::string label;
+  std::string material{};
+  std::string order{};
 };
 
 // Statistics of one strategy that ran.
@@ -252,6 +261,17 @@ struct Plan {
   // (purchase.h); empty for a stock-length search or a plan read from a file
   // that does not record it.
   std::vector<StockSpec> stock;
+  // The saw's view of the bars' order (saw_sequence.h): distinct cutting
+  // patterns, set-ups (changes of pattern along the bars) and the most orders
+  // open at once; "before" as the engine gave the bars (patterns: before the
+  // fewest-patterns pass). -1 where not counted (Solve alone, or a plan file
+  // that does not record them).
+  int32_t patterns = -1;
+  int32_t patterns_before = -1;
+  int32_t setups = -1;
+  int32_t setups_before = -1;
+  int32_t most_open_orders = -1;
+  int32_t most_open_orders_before = -1;
 };
 
 // The settings the plan was made with: plan.settings with the plan's own
@@ -318,6 +338,7 @@ struct ProgressEvent {
   PlanBound lower_bound;       // of the whole job, computed before the run; kind kNone when none is known
   double elapsed_seconds = 0.0;
   double time_limit = 0.0;     // seconds the run may take, 0 when it has no time limit
+  std::string material;        // of the run, in a job of several materials (materials.h); else ""
 };
 using ProgressCallback = std::function<void(const ProgressEvent&)>;
 // Asked after every progress event; returning true ends the run at the
@@ -344,7 +365,12 @@ std::string StrategyName(int number);
 // A fractional engine length (waste of mitred bars) gets one more digit.
 std::string FormatLength(double engine_units, int decimals);
 
-// Identical bars (same stock length, label and group, the same pieces with
+// Lays out a bar whose pieces changed (positions, cuts, overlaps,
+// allowances) and sets its waste as the engine measures it; returns the
+// length its pieces take, which must not pass stock_length - trim.
+double RelayBar(PlanBar& bar, const Settings& settings);
+
+// Identical bars (same material, stock length, label and group, the same pieces with
 // the same angles and labels in the same order, the same leftover), wherever
 // they lie in the plan: one entry per kind of bar, in order of first
 // appearance, holding the numbers of its bars in cutting order.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "materials.h"
+
 namespace segra::io {
 
 namespace {
@@ -91,6 +93,7 @@ bool CheckPlausible(const Problem& problem, std::vector<InputError>& warnings, I
   if (s.profile_height > longest.length)
     warnings.push_back({file, 0, "profile_height",
                         HigherThanLongest(s, longest.length) + "; every piece is square-cut, so it changes nothing"});
+  WarnMaterials(problem, warnings);
   return true;
 }
 

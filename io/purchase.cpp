@@ -6,6 +6,7 @@
 #include <map>
 
 #include "number_style.h"
+#include "job_outputs.h"
 #include "text_table.h"
 #include "utf8.h"
 
@@ -92,19 +93,23 @@ std::string PurchaseListText(const Plan& plan) {
   const NumberStyle style = StyleOf(plan);
   const auto L = [&style](double v) { return PrintLength(style, v); };
   const auto M = [&style](double v) { return PrintMeasure(style, v); };
-  TextTable table({{"stock", true},
-                   {"label", false},
-                   {"group", true},
-                   {"from", false},
-                   {"used", true},
-                   {"in supply", true},
-                   {"to buy", true},
-                   {"cost/bar", true},
-                   {"cost", true}});
-  for (const PurchaseLine& line : list.lines)
-    table.Add({L(line.length), AsUtf8(line.label), std::to_string(line.group), SourceName(line.source),
-               std::to_string(line.used), line.supply >= 0 ? std::to_string(line.supply) : "-",
-               std::to_string(line.to_buy), FormatCost(line.unit_cost), FormatCost(line.cost)});
+  // A job of several materials says which each line is, and adds its totals by material.
+  const std::string by_material = MaterialTotalsText(plan);
+  std::vector<TextTable::Column> columns = {{"stock", true},    {"label", false},    {"group", true},
+                                            {"from", false},    {"used", true},      {"in supply", true},
+                                            {"to buy", true},   {"cost/bar", true},  {"cost", true}};
+  if (!by_material.empty()) columns.insert(columns.begin(), {"material", false});
+  TextTable table(columns);
+  for (const PurchaseLine& line : list.lines) {
+    std::vector<std::string> row = {L(line.length), AsUtf8(line.label), std::to_string(line.group),
+                                    SourceName(line.source), std::to_string(line.used),
+                                    line.supply >= 0 ? std::to_string(line.supply) : "-", std::to_string(line.to_buy),
+                                    FormatCost(line.unit_cost), FormatCost(line.cost)};
+    const bool known = line.spec >= 0 && line.spec < static_cast<int32_t>(plan.stock.size());
+    if (!by_material.empty())
+      row.insert(row.begin(), known ? AsUtf8(plan.stock[static_cast<size_t>(line.spec)].material) : "");
+    table.Add(std::move(row));
+  }
   const PurchaseTotals& t = list.totals;
   std::string out = "Purchase list (to buy: the lines without a count, from the supplier)\n" + table.Render();
   out += "  used        " + CountOf(t.bars_used, "bar", "bars") + ", stock " + L(double(t.stock_used)) + ", cost " +
@@ -117,6 +122,7 @@ std::string PurchaseListText(const Plan& plan) {
   out += "  scrap       " + M(t.scrap) + " (" + FormatPercent(t.waste_percent) + " % of the stock used)\n";
   if (plan.min_remnant > 0)
     out += "  offcuts     " + CountOf(t.offcuts, "kept", "kept") + ", " + M(t.offcut_length) + " in all\n";
+  if (!by_material.empty()) out += "\n" + by_material;
   return out;
 }
 

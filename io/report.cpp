@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats.h"
+#include "job_outputs.h"
 #include "number_style.h"
 #include "purchase.h"
 #include "saw_list.h"
@@ -39,8 +40,12 @@ void WriteTextReport(std::ostream& out, const Plan& plan) {
   out << "\n";
   out << "cuts as the saw is set: 0° = square; left/right: the side the cut's upper end leans to as drawn\n";
 
+  const std::string* material = nullptr;  // of the bar before: a heading where it changes
   for (const std::vector<int>& group : GroupIdenticalBars(plan)) {
     const PlanBar& bar = plan.bars[static_cast<size_t>(group.front())];
+    if (!bar.material.empty() && (!material || *material != bar.material))
+      out << "\n== Material " << AsUtf8(bar.material) << " ==\n";
+    material = &bar.material;
     out << "\nBar " << group.front() + 1;
     if (group.size() > 1) {
       std::vector<int> numbers;
@@ -77,6 +82,7 @@ void WriteTextReport(std::ostream& out, const Plan& plan) {
   if (plan.trim > 0) out << "  trim             " << L(plan.trim_length) << "\n";
   out << "  kerf             " << M(plan.total_kerf) << "\n";
   out << "  unplaced pieces  " << plan.unplaced.size() << "\n";
+  if (const std::string figures = SawFiguresText(plan); !figures.empty()) out << "  " << figures;
   if (const std::string bound = DescribeBound(plan); !bound.empty()) out << "  lower bound      " << bound << "\n";
   // With pieces left out, the proof holds for the pieces cut only.
   if (const std::string proof = DescribeOptimality(plan); !proof.empty())

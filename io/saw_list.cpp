@@ -1,9 +1,11 @@
 #include "saw_list.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "number_style.h"
 #include "purchase.h"
+#include "job_outputs.h"
 #include "text_table.h"
 #include "unplaced.h"
 #include "utf8.h"
@@ -52,6 +54,7 @@ std::vector<SawBar> BuildSawList(const Plan& plan) {
     const PlanBar& bar = plan.bars[static_cast<size_t>(group.front())];
     SawBar s;
     for (int b : group) s.bars.push_back(b + 1);
+    s.material = bar.material;
     s.stock_length = bar.stock_length;
     s.stock_label = bar.stock_label;
     s.leftover = bar.waste;
@@ -69,6 +72,7 @@ std::vector<SawBar> BuildSawList(const Plan& plan) {
       // One stroke parts two pieces when the second's lead leans as the
       // first's trail; otherwise a wedge lies between two strokes.
       c.same_cut = !s.cuts.empty() && SameSetting(s.cuts.back().trail, c.lead);
+      for (int b : group) c.orders.push_back(plan.bars[static_cast<size_t>(b)].pieces[k].order);
       s.cuts.push_back(std::move(c));
     }
     out.push_back(std::move(s));
@@ -107,7 +111,9 @@ std::string SawListText(const Plan& plan) {
       for (size_t k = 0; k < bar.bars.size(); ++k) out += (k ? ", " : " ") + std::to_string(bar.bars[k]);
       out += ")";
     }
-    out += ": stock " + L(bar.stock_length);
+    out += ": ";
+    if (!bar.material.empty()) out += AsUtf8(bar.material) + ", ";
+    out += "stock " + L(bar.stock_length);
     if (!bar.stock_label.empty()) out += " \"" + AsUtf8(bar.stock_label) + "\"";
     out += "\n";
     TextTable table({{"piece", true}, {"label", false}, {"length", true}, {"from", true}, {"to", true},
@@ -128,6 +134,8 @@ std::string SawListText(const Plan& plan) {
     out += "\nNot cut: " + CountOf(static_cast<int64_t>(plan.unplaced.size()), "piece", "pieces") +
            " this plan leaves out\n" + table.Render();
   }
+  if (const std::string figures = SawFiguresText(plan); !figures.empty()) out += "\n" + figures;
+  if (const std::string orders = OrdersText(plan); !orders.empty()) out += "\n" + orders;
   return out;
 }
 
@@ -138,8 +146,16 @@ std::string SawListCsv(const Plan& plan) {
   const auto cut = [](const SawSetting& s) { return FormatShort(s.degrees) + ',' + SideName(s.side); };
   std::string out =
       "bar,count,bars,stock_length,stock_label,piece,label,length,start,end,start_degrees,start_side,"
-      "end_degrees,end_side,same_cut,leftover,leftover_kind\n";
-  for (const SawBar& bar : BuildSawList(plan)) {
+      "end_degrees,end_side,same_cut,leftover,leftover_kind";
+  // Materials and orders, when the job has them, as two more columns.
+  const std::vector<SawBar> list = BuildSawList(plan);
+  bool extra = false;
+  for (const SawBar& bar : list)
+    for (const SawCut& c : bar.cuts)
+      extra = extra || !bar.material.empty() ||
+              std::any_of(c.orders.begin(), c.orders.end(), [](const std::string& o) { return !o.empty(); });
+  out += extra ? ",material,orders\n" : "\n";
+  for (const SawBar& bar : list) {
     std::string numbers;
     for (size_t k = 0; k < bar.bars.size(); ++k) {
       if (k) numbers += ' ';
@@ -150,14 +166,23 @@ std::string SawListCsv(const Plan& plan) {
              L(bar.stock_length) + ',' + CsvQuote(bar.stock_label) + ',' + std::to_string(c.piece) + ',' +
              CsvQuote(c.label) + ',' + L(c.length) + ',' + M(c.start) + ',' + M(c.end) + ',' + cut(c.lead) + ',' +
              cut(c.trail) + ',' + (c.same_cut ? "yes" : "no") + ',' + M(bar.leftover) + ',' +
-             (bar.offcut ? "offcut" : "scrap") + '\n';
+             (bar.offcut ? "offcut" : "scrap");
+      if (extra) {
+        std::string orders;
+        for (size_t k = 0; k < c.orders.size(); ++k) {
+          if (k) orders += ' ';
+          orders += c.orders[k].empty() ? "-" : c.orders[k];
+        }
+        out += ',' + CsvQuote(bar.material) + ',' + CsvQuote(orders);
+      }
+      out += '\n';
     }
   }
   // Pieces left out: no bar, their count, leftover_kind "not cut".
   for (const UnplacedRun& n : UnplacedRuns(plan))
     out += ',' + std::to_string(n.count) + ",,,,," + CsvQuote(n.piece->label) + ',' + L(n.piece->length) + ",,," +
            cut(SawSettingFor(n.piece->angle1, true)) + ',' + cut(SawSettingFor(n.piece->angle2, false)) +
-           ",,,not cut\n";
+           ",,,not cut" + (extra ? ",," : "") + "\n";
   return out;
 }
 

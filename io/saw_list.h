@@ -47,10 +47,12 @@ struct SawCut {
   SawSetting lead;       // the cut at `start`
   SawSetting trail;      // the cut at `end`
   bool same_cut = false; // the lead is made by the previous piece's trailing cut
+  std::vector<std::string> orders;  // the order of this piece on each of the bars, "" = none
 };
 
 struct SawBar {
   std::vector<int> bars;  // numbers of the identical bars, from 1, in cutting order
+  std::string material;
   int32_t stock_length = 0;
   std::string stock_label;
   std::vector<SawCut> cuts;
@@ -62,7 +64,10 @@ std::vector<SawBar> BuildSawList(const Plan& plan);
 
 // The saw list for people (a fixed-width table per kind of bar) and as CSV
 // (one row per piece of each kind of bar; `count` and `bars` say how many
-// bars and which are cut alike). Lengths in the plan's unit.
+// bars and which are cut alike). Lengths in the plan's unit. A job with
+// materials or orders adds them: the text by bar and by order at its end
+// (job_outputs.h), the CSV as two more columns, the orders of a row's piece
+// bar by bar.
 std::string SawListText(const Plan& plan);
 std::string SawListCsv(const Plan& plan);
 

@@ -203,6 +203,20 @@ std::vector<SettingSpec> BuildTable() {
        .description = "leftovers this long or longer are kept as offcuts",
        .engine = "none: sorts the plan's leftovers into offcuts and scrap",
        .fields = {Length(&S::min_remnant)}},
+      {.key = "sequence",
+       .flag = "--sequence",
+       .unit = "",
+       .description = "the order the saw cuts the bars in: as planned; by material, stock length and pattern "
+                      "(identical bars together); or each order finished as early as possible",
+       .engine = "none: the bars of the plan are put in order after the run",
+       .fields = {One(K::kChoice, &S::sequence, 1, 0, 2)},
+       .choices = {{"plan", 0}, {"patterns", 1}, {"orders", 2}}},
+      {.key = "min_patterns",
+       .flag = "--min-patterns",
+       .unit = "",
+       .description = "fewer distinct cutting patterns (saw set-ups) at the same bars and cost",
+       .engine = "none: pieces are moved between the plan's bars after the run",
+       .fields = {One(K::kSwitch, &S::min_patterns, 0, 0, 1)}},
   };
 }
 

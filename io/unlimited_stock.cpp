@@ -22,8 +22,14 @@ int32_t BarsAnyPlanCanUse(const std::vector<PieceSpec>& pieces, int32_t stock_le
 }
 
 void ResolveUnlimitedStock(Problem& problem) {
-  for (StockSpec& t : problem.stock)
-    if (t.unlimited) t.quantity = BarsAnyPlanCanUse(problem.pieces, t.length, problem.settings.trim);
+  for (StockSpec& t : problem.stock) {
+    if (!t.unlimited) continue;
+    // A bar cuts only pieces of its own material.
+    std::vector<PieceSpec> pieces;
+    for (const PieceSpec& p : problem.pieces)
+      if (p.material == t.material) pieces.push_back(p);
+    t.quantity = BarsAnyPlanCanUse(pieces, t.length, problem.settings.trim);
+  }
 }
 
 }  // namespace segra::io

@@ -148,6 +148,7 @@ py::dict PieceDict(const PlacedPiece& p, int d) {
   out["reversed"] = p.reversed;
   out["swapped"] = p.swapped;
   out["line"] = p.spec + 1;
+  out["order"] = p.order;
   return out;
 }
 
@@ -160,15 +161,23 @@ py::list Bars(const PlanHandle& h) {
     const PlanBar& bar = plan.bars[static_cast<size_t>(group.front())];
     py::list pieces;
     for (const PlacedPiece& p : bar.pieces) pieces.append(PieceDict(p, d));
-    py::list numbers;
-    for (int b : group) numbers.append(b + 1);
+    py::list numbers, orders;
+    for (int b : group) {
+      numbers.append(b + 1);
+      // Bars cut alike may hold pieces of other orders.
+      py::list on_bar;
+      for (const PlacedPiece& p : plan.bars[static_cast<size_t>(b)].pieces) on_bar.append(p.order);
+      orders.append(py::tuple(on_bar));
+    }
     py::dict entry;
+    entry["material"] = bar.material;
     entry["stock_length"] = UserLength(bar.stock_length, d);
     entry["stock_label"] = bar.stock_label;
     entry["stock_group"] = bar.stock_group;
     entry["cost"] = bar.cost;
     entry["count"] = group.size();
     entry["numbers"] = numbers;
+    entry["orders"] = orders;
     entry["pieces"] = pieces;
     entry["waste"] = UserReal(bar.waste, d);
     entry["offcut"] = bar.reusable;
@@ -187,6 +196,8 @@ py::list Unplaced(const PlanHandle& h) {
     entry["angle1"] = u.angle1;
     entry["angle2"] = u.angle2;
     entry["line"] = u.spec + 1;
+    entry["material"] = u.material;
+    entry["order"] = u.order;
     out.append(entry);
   }
   return out;
@@ -275,6 +286,18 @@ PYBIND11_MODULE(_segra, m) {
       .def_property_readonly("stopped", [](const PlanHandle& h) { return h.plan.stopped; })
       .def_property_readonly("bound_text", [](const PlanHandle& h) { return DescribeBound(h.plan); })
       .def_property_readonly("bar_count", [](const PlanHandle& h) { return h.plan.bars.size(); })
+      .def_property_readonly("saw",
+                             [](const PlanHandle& h) {
+                               const Plan& p = h.plan;
+                               py::dict out;
+                               out["patterns"] = p.patterns;
+                               out["patterns_before"] = p.patterns_before;
+                               out["setups"] = p.setups;
+                               out["setups_before"] = p.setups_before;
+                               out["most_open_orders"] = p.most_open_orders;
+                               out["most_open_orders_before"] = p.most_open_orders_before;
+                               return out;
+                             })
       .def_property_readonly("pieces_placed", [](const PlanHandle& h) { return h.plan.pieces_placed; })
       .def_property_readonly("stock_used",
                              [](const PlanHandle& h) { return UserLength(h.plan.stock_used, h.plan.decimals); })

@@ -5,6 +5,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "materials.h"
+
 namespace py = pybind11;
 
 namespace segra::python {
@@ -132,7 +134,8 @@ io::Plan SolveFromPython(const io::Problem& problem, const py::object& progress)
   io::Plan plan;
   {
     py::gil_scoped_release unlocked;
-    plan = io::Solve(problem, watched ? on_event : io::ProgressCallback{}, stop);
+    // One run at a time: the progress function is the interpreter's.
+    plan = io::SolveJob(problem, watched ? on_event : io::ProgressCallback{}, stop, 1);
   }
   if (state.error) std::rethrow_exception(state.error);
   // A plan the independent check refuses is never handed out.

@@ -11,6 +11,8 @@
 
 #include "check.h"
 #include "diagram.h"
+#include "job_outputs.h"
+#include "materials.h"
 #include "formats.h"
 #include "offcuts.h"
 #include "plan.h"
@@ -144,7 +146,9 @@ json SummaryJson(const Plan& plan) {
           {"cost", plan.total_cost},
           {"strategy", plan.best_strategy_name},
           {"bound_kind", plan.lower_bound.kind == BoundKind::kNone ? "" : plan.lower_bound.source},
-          {"gap_percent", plan.lower_bound.kind == BoundKind::kNone ? json(nullptr) : json(plan.lower_bound.gap_percent)}};
+          {"gap_percent", plan.lower_bound.kind == BoundKind::kNone ? json(nullptr) : json(plan.lower_bound.gap_percent)},
+          {"saw", SawFiguresText(plan)},
+          {"materials", MaterialTotalsText(plan)}};
 }
 
 }  // namespace
@@ -176,7 +180,8 @@ RunResult SolveJob(const std::string& job_json, const RunHooks& hooks) {
     return stopped;
   };
   const auto start = std::chrono::steady_clock::now();
-  const Plan plan = Solve(problem, progress, stop);
+  // The page's worker has one thread: the materials run one after another.
+  const Plan plan = SolveJob(problem, progress, stop, 1);
   const auto solved = std::chrono::steady_clock::now();
   const double seconds = std::chrono::duration<double>(solved - start).count();
   // A plan its own check refuses is the engine's fault: nothing of it is shown

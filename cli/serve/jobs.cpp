@@ -9,6 +9,7 @@
 #include <malloc.h>
 #endif
 
+#include "materials.h"
 #include "unplaced.h"
 
 namespace segra::serve {
@@ -192,7 +193,8 @@ void JobPool::Run(const std::shared_ptr<Job>& job) {
   std::vector<std::string> unplaced;
   bool failed = false;
   try {
-    plan = io::Solve(job->problem, progress, stop);
+    // Each material on its own stock; one thread per job, the service has its workers.
+    plan = io::SolveJob(job->problem, progress, stop, 1);
     unplaced = io::DescribeUnplaced(job->problem, plan);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "segra: job %s failed: %s\n", job->id.c_str(), e.what());

@@ -28,7 +28,8 @@ class Piece:
 
     angle1 is the cut made before the piece and angle2 the one after it, the
     orientation flags already applied. position is where the piece starts
-    along its bar, the trim included; line is its 1-based line in the cut list.
+    along its bar, the trim included; line is its 1-based line in the cut list;
+    order the order it is for ("" for none).
     """
     label: str
     length: float
@@ -39,6 +40,7 @@ class Piece:
     reversed: bool
     swapped: bool
     line: int
+    order: str
 
 
 @_dataclass(frozen=True)
@@ -47,14 +49,18 @@ class Bar:
 
     numbers are the 1-based numbers of these bars in cutting order; waste is
     the leftover of one of them, and offcut says it is long enough to keep
-    (the min_remnant setting) rather than scrap.
+    (the min_remnant setting) rather than scrap; material is the stock's
+    ("" in a job without materials); orders gives, bar by bar, the order of
+    each piece (bars cut alike may serve other orders).
     """
+    material: str
     stock_length: float
     stock_label: str
     stock_group: int
     cost: float
     count: int
     numbers: tuple
+    orders: tuple
     pieces: tuple
     waste: float
     offcut: bool
@@ -68,6 +74,8 @@ class UnplacedPiece:
     angle1: float
     angle2: float
     line: int
+    material: str
+    order: str
 
 
 @_dataclass(frozen=True)
@@ -110,7 +118,7 @@ class Plan:
     @property
     def bars(self):
         """The bars as a list of Bar, one per kind of identical bars, in order of first use."""
-        return [Bar(**{**b, "numbers": tuple(b["numbers"]),
+        return [Bar(**{**b, "numbers": tuple(b["numbers"]), "orders": tuple(b["orders"]),
                        "pieces": tuple(Piece(**p) for p in b["pieces"])}) for b in self._native.bars]
 
     @property
@@ -149,6 +157,14 @@ class Plan:
         """True when the run was stopped (a progress function returned False,
         or Ctrl-C) before its end: the plan is the best found by then."""
         return self._native.stopped
+
+    @property
+    def saw(self):
+        """The saw's figures: cutting patterns, set-ups (changes of pattern
+        along the bars) and the most orders open at once, each also as the
+        bars stood before sequencing ("..._before"; patterns before the
+        min_patterns pass)."""
+        return dict(self._native.saw)
 
     @property
     def bar_count(self):

@@ -34,15 +34,18 @@ class Piece:
     reversed: bool
     swapped: bool
     line: int
+    order: str
 
 
 class Bar:
+    material: str
     stock_length: Length
     stock_label: str
     stock_group: int
     cost: float
     count: int
     numbers: tuple[int, ...]
+    orders: tuple[tuple[str, ...], ...]
     pieces: tuple[Piece, ...]
     waste: float
     offcut: bool
@@ -54,6 +57,8 @@ class UnplacedPiece:
     angle1: float
     angle2: float
     line: int
+    material: str
+    order: str
 
 
 class PurchaseLine:
@@ -90,6 +95,8 @@ class Plan:
     def stopped(self) -> bool: ...
     @property
     def bar_count(self) -> int: ...
+    @property
+    def saw(self) -> dict[str, int]: ...
     @property
     def pieces_placed(self) -> int: ...
     @property

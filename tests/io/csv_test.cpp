@@ -187,8 +187,8 @@ TEST(CutListCsv, ReadsShopsColumnNamesAndNumberStyles) {
        "A1", 0},
       {"amount and part", "amount,part,len\n3,A1,1200\n", 0, false, "", false, 1200, 3, 90, 90, "A1", 0},
       {"one angle for both ends", "length,angle\n1200,45\n", 0, false, "", false, 1200, 1, 45, 45, "", 0},
-      {"an unknown column is a warning naming the columns read", "length,colour\n1200,red\n", 0, false,
-       "1: ignored column 'colour': unknown column (a cut list has length, quantity, angle, angle1, angle2, label", true,
+      {"an unknown column is a warning naming the columns read", "length,supplier\n1200,Alu Nord\n", 0, false,
+       "1: ignored column 'supplier': unknown column (a cut list has length, quantity, angle, angle1, angle2, label", true,
        1200, 1, 90, 90, "", 0},
       {"two label columns: the part number is read, and said", "Part,Description,Length,Qty\nW1,frame top,1200,2\n", 0,
        false, "1: labels read from column 'Part', column 'Description' ignored", true, 1200, 2, 90, 90, "W1", 0},
@@ -236,7 +236,7 @@ TEST(CutListCsv, ReadsShopsColumnNamesAndNumberStyles) {
       {"decimals given win", "length\n12.5\n", 2, false, "", false, 1250, 1, 90, 90, "", 2},
       {"a decimal point in a ; file without commas", "length;quantity\n12.5;2\n", -1, false, "", false, 125, 2, 90, 90,
        "", 1},
-      {"an unknown column with strict", "length,colour\n1200,red\n", 0, true, "colour: unknown column", false, 0, 0, 0,
+      {"an unknown column with strict", "length,supplier\n1200,Alu Nord\n", 0, true, "supplier: unknown column", false, 0, 0, 0,
        0, "", 0},
       {"angle and angle1 together", "length,angle,left\n1200,45,45\n", 0, false, "given twice", false, 0, 0, 0, 0, "",
        0},
@@ -308,7 +308,8 @@ TEST(StockCsv, SkipsRowsOfQuantityZeroAndCanEndEmpty) {
 }
 
 // A list written for a shop whose spreadsheets take decimal commas reads back
-// to the same list; labels are text, even when they look like numbers.
+// to the same list; labels and materials are text, even when they look like
+// numbers.
 TEST(CsvDecimalComma, WrittenListsReadBackTheSame) {
   Problem job;
   job.settings.decimals = 1;
@@ -322,11 +323,14 @@ TEST(CsvDecimalComma, WrittenListsReadBackTheSame) {
   b.unlimited = true;
   b.cost = 24.5;
   b.label = "new; \"6 m\"";
+  a.material = b.material = "6063.5";
   job.stock = {a, b};
   std::ostringstream out;
   WriteStockCsv(out, job);
   const std::string text = WithDecimalComma(out.str());
-  EXPECT_EQ(text, "length;quantity;cost;group;label\n2450,5;2;12,75;0;1.5\n6000,0;*;24,5;0;\"new; \"\"6 m\"\"\"\n");
+  EXPECT_EQ(text,
+            "length;quantity;cost;group;label;material\n2450,5;2;12,75;0;1.5;6063.5\n6000,0;*;24,5;0;\"new; \"\"6 "
+            "m\"\"\";6063.5\n");
   std::istringstream in(text);
   std::vector<StockSpec> back;
   ReadNotes notes;
@@ -339,6 +343,7 @@ TEST(CsvDecimalComma, WrittenListsReadBackTheSame) {
     EXPECT_EQ(back[k].length, job.stock[k].length);
     EXPECT_EQ(back[k].cost, job.stock[k].cost);
     EXPECT_EQ(back[k].label, job.stock[k].label);
+    EXPECT_EQ(back[k].material, job.stock[k].material);
     EXPECT_EQ(back[k].unlimited, job.stock[k].unlimited);
   }
 }

@@ -159,7 +159,7 @@ TEST(RoundTrip, PlanJsonKeepsEverySettingForTheCheck) {
   EXPECT_EQ(back.settings_unrecorded,
             (std::vector<std::string>{"seed", "effort", "improve", "time_limit", "objective", "max_pieces_per_bar",
                                       "forbidden_leftover", "joint_allowance", "tolerance", "mirrored", "reversed",
-                                      "swapped", "length_search"}));
+                                      "swapped", "length_search", "sequence", "min_patterns"}));
   Settings job;
   job.forbidden_leftover_max = 50;
   TakeSettingsFromPlan(back, {}, job);

@@ -354,3 +354,19 @@ def test_kept_offcuts_are_no_waste():
     assert (plan.offcut_length, plan.scrap) == (pytest.approx(400), pytest.approx(50))
     assert plan.waste_percent == pytest.approx(2.5)
     assert "scrap 2.50 %" in repr(plan)
+
+
+def test_materials_and_orders_reach_the_plan():
+    pieces = [{"length": 1800, "quantity": 2, "angle1": 45, "angle2": 45, "material": "frame", "order": "W1"},
+              {"length": 1200, "quantity": 2, "angle1": 45, "angle2": 45, "material": "frame", "order": "W2"},
+              {"length": 900, "quantity": 4, "material": "bead", "order": "W1"},
+              {"length": 900, "quantity": 2, "material": "bead"}]
+    stock = [{"length": 6500, "quantity": None, "material": "frame"},
+             {"length": 3000, "quantity": None, "material": "bead"}]
+    plan = segra.solve(pieces, stock, kerf=4, profile_height=60, sequence="orders", min_patterns=True)
+    assert {b.material for b in plan.bars} == {"frame", "bead"}
+    orders = [o for b in plan.bars for on_bar in b.orders for o in on_bar]
+    assert orders.count("W1") == 6 and orders.count("W2") == 2 and orders.count("") == 2
+    assert set(plan.saw) >= {"patterns", "setups", "most_open_orders", "most_open_orders_before"}
+    with pytest.raises(ValueError, match="no stock of material"):
+        segra.solve([{"length": 500, "material": "sash"}], stock)

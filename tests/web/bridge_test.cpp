@@ -14,6 +14,7 @@
 #include "charconv_floating.h"
 #include "formats.h"
 #include "job_tables.h"
+#include "materials.h"
 #include "plan.h"
 #include "settings.h"
 #include "solve_run.h"
@@ -205,7 +206,7 @@ TEST(SolveJob, PlanIsTheToolsPlanAndChecksSound) {
   std::istringstream in(job);
   ASSERT_TRUE(segra::io::ReadProblemJson(in, "job", problem, error));
   std::ostringstream tool;
-  segra::io::WritePlanJson(tool, segra::io::Solve(problem));
+  segra::io::WritePlanJson(tool, segra::io::SolveJob(problem));
   // Everything but the strategies' timings.
   const json page_plan = json::parse(segra::web::PlanFile(result.plan, "json"));
   const json tool_plan = json::parse(tool.str());

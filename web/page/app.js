@@ -458,6 +458,9 @@
     if (s.cost) parts.push(`cost ${s.cost.toFixed(2)}`);
     if (s.strategy) parts.push(`found by ${s.strategy}`);
     if (parts.length) box.append(element("p", { class: "muted", text: parts.join(" · ") }));
+    // Patterns, set-ups and orders open; a job of several materials adds its table.
+    if (s.saw) box.append(element("p", { class: "muted", text: s.saw.trim() }));
+    if (s.materials) box.append(element("pre", { text: s.materials }));
   }
 
   const KIND_NAMES = ["bar", "trim", "piece", "saw cut", "offcut (keep)", "scrap"];

@@ -1,0 +1,33 @@
+#pragma once
+// Fewer distinct cutting patterns at the same bars: each distinct pattern is
+// a set-up of the saw, so a plan that cuts the same stock with fewer of them
+// is cheaper to cut.
+//
+// A local search moves pieces between the plan's bars and keeps every bar
+// where it is: the same stock bars, so the same bar count, stock length and
+// cost; every piece still cut; the total leftover never larger. Its moves, on
+// two bars A and B of one material:
+//   - A takes the pattern of another bar (a copy of its layout), B takes
+//     what A gave up and what the pattern did not need;
+//   - A and B, on the same stock and square-cut, become two equal halves of
+//     their pieces.
+// A move is kept when it lowers the number of distinct patterns, or keeps it
+// and concentrates bars on fewer patterns (the sum of the patterns' squared
+// bar counts grows), which opens the way to later merges. The result is
+// checked against the job (check.h); should the check fail, the plan is left
+// as it was.
+
+#include <cstdint>
+
+#include "plan.h"
+
+namespace segra::io {
+
+// Changes `plan` (made for `job`) in place; true when it has fewer patterns.
+// `budget` bounds the candidate moves tried.
+bool ReducePatterns(Plan& plan, const Problem& job, int64_t budget = 20000000);
+
+// Recomputes the plan's leftover, kerf, offcut and scrap totals from its bars.
+void RecountWaste(Plan& plan);
+
+}  // namespace segra::io

@@ -1,0 +1,102 @@
+// Fewer distinct cutting patterns on the same bars.
+#include <gtest/gtest.h>
+
+#include "check.h"
+#include "fewest_patterns.h"
+#include "hand_plan.h"
+#include "jobs.h"
+#include "materials.h"
+#include "saw_sequence.h"
+
+namespace segra::io {
+namespace {
+
+std::vector<int32_t> StockRecords(const Plan& plan) {
+  std::vector<int32_t> out;
+  for (const PlanBar& bar : plan.bars) out.push_back(bar.record);
+  return out;
+}
+
+TEST(FewestPatterns, MergesPatternsOfHandPlans) {
+  struct Case {
+    const char* name;
+    Problem job;
+    std::vector<HandPlan::Bar> bars;
+    int patterns_after;
+  };
+  Problem halves;  // [5 5] and [3 3 2 2] become [5 3 2] twice
+  halves.pieces = {Piece(5, 2), Piece(3, 2), Piece(2, 2)};
+  halves.stock = {Bar(10, 2)};
+  Problem take;  // [6 3] takes the 4 of [4 1] to become [6 4] like the two others
+  take.pieces = {Piece(6, 3), Piece(4, 3), Piece(3), Piece(1)};
+  take.stock = {Bar(10, 4)};
+  const Case cases[] = {
+      {"halves", halves, {{0, {Place(0), Place(1)}, 0}, {1, {Place(2), Place(3), Place(4), Place(5)}, 0}}, 1},
+      {"take",
+       take,
+       {{0, {Place(0), Place(3)}, 0}, {1, {Place(1), Place(4)}, 0}, {2, {Place(2), Place(6)}, 1},
+        {3, {Place(5), Place(7)}, 5}},
+       2},
+  };
+  for (const Case& c : cases) {
+    Plan plan = ReadHandPlan(c.job, c.bars);
+    ASSERT_TRUE(CheckPlan(c.job, plan).empty()) << c.name << ": " << CheckPlan(c.job, plan).front();
+    const Plan before = plan;
+    EXPECT_TRUE(ReducePatterns(plan, c.job)) << c.name;
+    EXPECT_EQ(CountPatterns(plan), c.patterns_after) << c.name;
+    EXPECT_TRUE(CheckPlan(c.job, plan).empty()) << c.name;
+    EXPECT_EQ(StockRecords(plan), StockRecords(before)) << c.name;
+    EXPECT_LE(plan.total_waste, before.total_waste + 1e-9) << c.name;
+  }
+}
+
+TEST(FewestPatterns, NoFewerPatternsLeavesThePlanAlone) {
+  Problem job;
+  job.pieces = {Piece(6, 2), Piece(3, 2)};
+  job.stock = {Bar(9, 2)};
+  Plan plan = ReadHandPlan(job, {{0, {Place(0), Place(2)}, 0}, {1, {Place(1), Place(3)}, 0}});
+  EXPECT_FALSE(ReducePatterns(plan, job));
+  EXPECT_EQ(CountPatterns(plan), 1);
+}
+
+TEST(FewestPatterns, SolvedJobsKeepBarsCostAndWaste) {
+  // A square job with many lengths and a mitred one of two materials.
+  Problem square;
+  square.settings.kerf = 4;
+  square.settings.effort = 3;
+  square.settings.improve = false;
+  const int32_t lengths[] = {1720, 1310, 1150, 980, 870, 640, 555, 430, 395, 260};
+  for (size_t k = 0; k < std::size(lengths); ++k) square.pieces.push_back(Piece(lengths[k], 3 + int32_t(k % 4)));
+  square.stock = {Bar(6000, 40, 60, 1), Bar(2500, 4, 0, 0, "rack")};
+  Problem mitred;
+  mitred.settings.kerf = 4;
+  mitred.settings.profile_height = 70;
+  mitred.settings.effort = 2;
+  mitred.settings.improve = false;
+  const char* materials[] = {"frame", "sash"};
+  for (const char* m : materials) {
+    for (int32_t length : {1480, 1210, 930, 760}) {
+      PieceSpec p = Piece(length, 4, 45, 45);
+      p.material = m;
+      mitred.pieces.push_back(p);
+    }
+    StockSpec bar = Bar(6500, 30, 65, 1);
+    bar.material = m;
+    mitred.stock.push_back(bar);
+  }
+  for (Problem* job : {&square, &mitred}) {
+    job->settings.sequence = kEngineSequence;
+    const Plan plain = SolveJob(*job);
+    job->settings.min_patterns = true;
+    const Plan fewer = SolveJob(*job);
+    EXPECT_TRUE(CheckPlan(*job, fewer).empty()) << CheckPlan(*job, fewer).front();
+    EXPECT_EQ(StockRecords(fewer), StockRecords(plain));
+    EXPECT_EQ(fewer.total_cost, plain.total_cost);
+    EXPECT_LE(fewer.total_waste, plain.total_waste + 1e-6);
+    EXPECT_EQ(fewer.patterns_before, plain.patterns);
+    EXPECT_LE(fewer.patterns, plain.patterns);
+  }
+}
+
+}  // namespace
+}  // namespace segra::io
