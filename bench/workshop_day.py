@@ -6,7 +6,7 @@ classic instances.
 
 Day: a generated job of 5 materials (frame and sash in two colours, a
 mullion), each with 3 stock lengths to buy and an offcut rack, 2000 mitred
-pieces of 250 windows in 120 orders. Measured: the whole job in one command
+pieces of 240 windows in 120 orders. Measured: the whole job in one command
 (one PDF) against the five materials run one by one, each material's bars in
 the joined plan against its own run, set-ups and the most orders open at once
 as planned and after --sequence patterns and --sequence orders.
@@ -46,9 +46,11 @@ class Lcg:
 def write_day(folder):
     rng = Lcg(2026)
     cuts = [["order", "profile", "label", "length", "qty", "angle1", "angle2"]]
+    # 120 orders of 1, 2 or 3 windows (2 on average): 240 windows.
+    order_of = [k for k in range(120) for _ in range((1, 2, 3, 2)[k % 4])]
     pieces = 0
-    for window in range(250):
-        order = "O%03d" % (window * 120 // 250 + 1)
+    for window in range(240):
+        order = "O%03d" % (order_of[window] + 1)
         colour = "white" if rng.below(3) else "anthracite"
         width, height = 600 + 10 * rng.below(181), 600 + 10 * rng.below(161)
         frame, sash = "Frame 70 " + colour, "Sash 70 " + colour
@@ -58,7 +60,7 @@ def write_day(folder):
                  [order, sash, w + " sash top/bottom", width - 90, 2, 45, 45],
                  [order, sash, w + " sash side", height - 90, 2, 45, 45]]
         pieces += 8
-        if window % 25 < 8:  # 80 windows with a mullion cut to a V at both ends
+        if window % 24 < 8:  # 80 windows with a mullion cut to a V at both ends
             cuts.append([order, "Mullion 70 white", w + " mullion", height - 140, 1, 45, 135])
             pieces += 1
     assert pieces == 2000, pieces
@@ -133,8 +135,8 @@ def day(tool, lines):
             "## A workshop's day",
             "",
             "Generated job: 5 materials, each with 3 stock lengths to buy (6, 6.5, 7 m) and an offcut rack of",
-            "4 bars; 2000 mitred pieces of 250 windows in 120 orders; kerf 4, profile height 70, the tool's",
-            "defaults otherwise (effort, improvement search with its 10 s limit per run).",
+            "4 bars; 2000 mitred pieces of 240 windows in 120 orders; kerf 4, profile height 70, the tool's",
+            "defaults otherwise (effort, improvement search, no time limit).",
             "",
             "| material run alone | bars | patterns | seconds | its bars in the joined plan identical |",
             "|---|---|---|---|---|",

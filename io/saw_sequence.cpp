@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numeric>
 
@@ -29,10 +30,10 @@ void Assign(PlacedPiece& p, Identity id) {
   p.order = std::move(id.order);
 }
 
-std::vector<PlanBar> InOrder(std::vector<PlanBar>& bars, const std::vector<int>& order) {
+std::vector<PlanBar> InOrder(const std::vector<PlanBar>& bars, const std::vector<int>& order) {
   std::vector<PlanBar> out;
   out.reserve(bars.size());
-  for (int b : order) out.push_back(std::move(bars[static_cast<size_t>(b)]));
+  for (int b : order) out.push_back(bars[static_cast<size_t>(b)]);
   return out;
 }
 
@@ -56,27 +57,86 @@ std::vector<int> PatternOrder(const Plan& plan) {
   return order;
 }
 
-// Bars alike in pattern and in the classes of their pieces, cut in any order.
-struct Candidate {
-  int pattern = 0;
-  std::string material;
-  int32_t stock_length = 0;
-  std::vector<std::pair<int, int>> classes;  // class, pieces of it on one bar
-  std::vector<int> bars;                     // not cut yet, first appearance first
-  size_t next = 0;
-  bool Left() const { return next < bars.size(); }
-};
+// Identical bars one after another, at the place of the first of them.
+std::vector<int> IdenticalTogether(const Plan& plan, const std::vector<int>& sequence) {
+  const std::vector<int> pattern = PatternIds(plan);
+  std::vector<std::vector<int>> bars_of(plan.bars.size());
+  for (int b : sequence) bars_of[static_cast<size_t>(pattern[static_cast<size_t>(b)])].push_back(b);
+  std::vector<int> out;
+  out.reserve(sequence.size());
+  for (int b : sequence) {
+    std::vector<int>& same = bars_of[static_cast<size_t>(pattern[static_cast<size_t>(b)])];
+    out.insert(out.end(), same.begin(), same.end());
+    same.clear();
+  }
+  return out;
+}
 
-// The state of the greedy order sequence: which orders are open and what
-// the orders still need of each class.
-class OrderSequencer {
+// The bars in the order that finishes one order after another: the order
+// finished next is the one whose bars not cut yet bring the fewest orders
+// not opened yet to the saw (ties: the first in the plan); its bars are cut
+// next, in the plan's order. Choosing orders rather than bars is the usual
+// greedy for fewest open stacks: every bar cut serves the order being
+// finished, so no order waits on bars chosen for others.
+std::vector<int> FinishingSequence(const Plan& plan) {
+  std::map<std::string, int> index;
+  std::vector<std::vector<int>> orders_of(plan.bars.size());  // distinct, blank left out
+  std::vector<std::vector<int>> bars_of;
+  for (size_t b = 0; b < plan.bars.size(); ++b) {
+    for (const PlacedPiece& p : plan.bars[b].pieces) {
+      if (p.order.empty()) continue;
+      const int o = index.emplace(p.order, static_cast<int>(index.size())).first->second;
+      if (o == static_cast<int>(bars_of.size())) bars_of.emplace_back();
+      std::vector<int>& of = orders_of[b];
+      if (std::find(of.begin(), of.end(), o) != of.end()) continue;
+      of.push_back(o);
+      bars_of[static_cast<size_t>(o)].push_back(static_cast<int>(b));
+    }
+  }
+  const size_t orders = bars_of.size();
+  std::vector<char> cut(plan.bars.size(), 0), opened(orders, 0), finished(orders, 0);
+  std::vector<size_t> seen(orders, 0);  // stamp of the last count that met the order
+  size_t stamp = 0;
+  std::vector<int> sequence;
+  for (size_t round = 0; round < orders; ++round) {
+    int best = -1, best_new = INT32_MAX;
+    for (size_t o = 0; o < orders; ++o) {
+      if (finished[o]) continue;
+      ++stamp;
+      int fresh = 0;
+      for (int b : bars_of[o]) {
+        if (cut[static_cast<size_t>(b)]) continue;
+        for (int other : orders_of[static_cast<size_t>(b)])
+          if (!opened[static_cast<size_t>(other)] && seen[static_cast<size_t>(other)] != stamp)
+            seen[static_cast<size_t>(other)] = stamp, ++fresh;
+      }
+      if (fresh < best_new) best_new = fresh, best = static_cast<int>(o);
+    }
+    finished[static_cast<size_t>(best)] = 1;
+    for (int b : bars_of[static_cast<size_t>(best)]) {
+      if (cut[static_cast<size_t>(b)]) continue;
+      cut[static_cast<size_t>(b)] = 1;
+      sequence.push_back(b);
+      for (int other : orders_of[static_cast<size_t>(b)]) opened[static_cast<size_t>(other)] = 1;
+    }
+  }
+  // Bars of no order last, in the plan's order.
+  for (size_t b = 0; b < plan.bars.size(); ++b)
+    if (!cut[b]) sequence.push_back(static_cast<int>(b));
+  return sequence;
+}
+
+// Hands the pieces' identities out again along a sequence of the bars, so
+// that pieces alike serve the orders open already: a piece goes to the open
+// order of its class nearest done, else stands for a piece of no order, else
+// opens an order of its class (its own when that still wants the class, else
+// the one with the fewest pieces left).
+class IdentityTrader {
  public:
-  OrderSequencer(Plan& plan, const Problem& job) : plan_(plan) {
-    classes_ = PieceClasses(plan, job);
+  IdentityTrader(const Plan& plan, const Problem& job) : classes_(PieceClasses(plan, job)) {
     int class_count = 0;
     for (const auto& bar : classes_)
       for (int c : bar) class_count = std::max(class_count, c + 1);
-    open_need_.assign(static_cast<size_t>(class_count), 0);
     blank_.assign(static_cast<size_t>(class_count), {});
     std::map<std::string, int> order_index;
     for (size_t b = 0; b < plan.bars.size(); ++b) {
@@ -98,31 +158,20 @@ class OrderSequencer {
     for (auto& pool : blank_) std::reverse(pool.begin(), pool.end());
     for (Order& o : orders_)
       for (auto& [c, pool] : o.pool) std::reverse(pool.begin(), pool.end());
-    BuildCandidates();
+    order_index_ = std::move(order_index);
   }
 
-  // The bars in the sequence found; the pieces' identities reassigned.
-  std::vector<int> Run() {
-    std::vector<int> sequence;
-    int last = -1;
-    while (sequence.size() < plan_.bars.size()) {
-      const int c = BestCandidate(open_need_, last);
-      if (c < 0) {
-        if (!OpenBestOrder()) break;  // cannot happen: every class's pieces are someone's
-        continue;
-      }
-      Candidate& cand = candidates_[static_cast<size_t>(c)];
-      const int bar = cand.bars[cand.next++];
-      Cut(bar);
-      sequence.push_back(bar);
-      last = c;
+  // The bars of `plan` (the one given to the constructor) in `sequence`,
+  // their pieces standing for the identities handed out.
+  std::vector<PlanBar> Apply(const Plan& plan, const std::vector<int>& sequence) {
+    std::vector<PlanBar> out;
+    out.reserve(sequence.size());
+    for (int b : sequence) {
+      PlanBar bar = plan.bars[static_cast<size_t>(b)];
+      for (size_t k = 0; k < bar.pieces.size(); ++k) Hand(bar.pieces[k], classes_[static_cast<size_t>(b)][k]);
+      out.push_back(std::move(bar));
     }
-    // Should the greedy stall, the rest keeps its place.
-    std::vector<char> done(plan_.bars.size(), 0);
-    for (int b : sequence) done[static_cast<size_t>(b)] = 1;
-    for (size_t b = 0; b < done.size(); ++b)
-      if (!done[b]) sequence.push_back(static_cast<int>(b));
-    return sequence;
+    return out;
   }
 
  private:
@@ -132,116 +181,77 @@ class OrderSequencer {
     bool open = false;
   };
 
-  void BuildCandidates() {
-    const std::vector<int> pattern = PatternIds(plan_);
-    std::map<std::pair<int, std::vector<int>>, size_t> index;
-    for (size_t b = 0; b < plan_.bars.size(); ++b) {
-      std::vector<int> sorted = classes_[b];
-      std::sort(sorted.begin(), sorted.end());
-      const auto [it, fresh] = index.emplace(std::make_pair(pattern[b], sorted), candidates_.size());
-      if (fresh) {
-        Candidate cand;
-        cand.pattern = pattern[b];
-        cand.material = plan_.bars[b].material;
-        cand.stock_length = plan_.bars[b].stock_length;
-        for (int c : sorted) {
-          if (!cand.classes.empty() && cand.classes.back().first == c) ++cand.classes.back().second;
-          else cand.classes.emplace_back(c, 1);
-        }
-        candidates_.push_back(std::move(cand));
-      }
-      candidates_[it->second].bars.push_back(static_cast<int>(b));
+  bool Wants(const Order& o, int c) const {
+    const auto it = o.pool.find(c);
+    return it != o.pool.end() && !it->second.empty();
+  }
+
+  void Hand(PlacedPiece& piece, int c) {
+    Order* take = nullptr;
+    for (Order& o : orders_)
+      if (o.open && Wants(o, c) && (!take || o.left < take->left)) take = &o;
+    if (!take && !blank_[static_cast<size_t>(c)].empty()) {
+      Assign(piece, std::move(blank_[static_cast<size_t>(c)].back()));
+      blank_[static_cast<size_t>(c)].pop_back();
+      return;
     }
-  }
-
-  // Pieces of the candidate's bar that neither an open order nor a blank
-  // one would take.
-  int Uncovered(const Candidate& cand, const std::vector<int>& open_need) const {
-    int out = 0;
-    for (const auto& [c, k] : cand.classes)
-      out += std::max(0, k - open_need[static_cast<size_t>(c)] - static_cast<int>(blank_[static_cast<size_t>(c)].size()));
-    return out;
-  }
-
-  int Useful(const Candidate& cand) const {
-    int out = 0;
-    for (const auto& [c, k] : cand.classes) out += std::min(k, open_need_[static_cast<size_t>(c)]);
-    return out;
-  }
-
-  // A bar that opens no order: the one that serves the open orders most,
-  // then one that keeps the saw's set-up, its material and stock length,
-  // then the first. -1 when every bar left would open an order.
-  int BestCandidate(const std::vector<int>& open_need, int last) const {
-    int best = -1;
-    std::tuple<int, int, int> best_key{-1, -1, -1};
-    for (size_t i = 0; i < candidates_.size(); ++i) {
-      const Candidate& cand = candidates_[i];
-      if (!cand.Left() || Uncovered(cand, open_need) > 0) continue;
-      const Candidate* prev = last >= 0 ? &candidates_[static_cast<size_t>(last)] : nullptr;
-      const int same_pattern = prev && prev->pattern == cand.pattern;
-      const int same_stock = prev && prev->material == cand.material && prev->stock_length == cand.stock_length;
-      const std::tuple<int, int, int> key{Useful(cand), same_pattern, same_stock};
-      if (key > best_key) best_key = key, best = static_cast<int>(i);
+    if (!take) {
+      const auto own = order_index_.find(piece.order);
+      if (own != order_index_.end() && Wants(orders_[static_cast<size_t>(own->second)], c))
+        take = &orders_[static_cast<size_t>(own->second)];
+      else
+        for (Order& o : orders_)
+          if (!o.open && Wants(o, c) && (!take || o.left < take->left)) take = &o;
+      if (!take) return;  // cannot happen: every piece of a class is someone's or no one's
+      take->open = true;
     }
-    return best;
+    std::vector<Identity>& pool = take->pool[c];
+    Assign(piece, std::move(pool.back()));
+    pool.pop_back();
+    if (--take->left == 0) take->open = false;
   }
 
-  // Opens the order after which some bar opens the fewest further orders;
-  // of those, the one with the fewest pieces left (it closes soonest).
-  bool OpenBestOrder() {
-    int best = -1;
-    std::pair<int, int> best_key{0, 0};
-    std::vector<int> need = open_need_;
-    for (size_t o = 0; o < orders_.size(); ++o) {
-      const Order& order = orders_[o];
-      if (order.open || order.left == 0) continue;
-      for (const auto& [c, pool] : order.pool) need[static_cast<size_t>(c)] += static_cast<int>(pool.size());
-      int fewest = INT32_MAX;
-      for (const Candidate& cand : candidates_)
-        if (cand.Left()) fewest = std::min(fewest, Uncovered(cand, need));
-      for (const auto& [c, pool] : order.pool) need[static_cast<size_t>(c)] -= static_cast<int>(pool.size());
-      const std::pair<int, int> key{fewest, order.left};
-      if (best < 0 || key < best_key) best_key = key, best = static_cast<int>(o);
-    }
-    if (best < 0) return false;
-    Order& order = orders_[static_cast<size_t>(best)];
-    order.open = true;
-    for (const auto& [c, pool] : order.pool) open_need_[static_cast<size_t>(c)] += static_cast<int>(pool.size());
-    return true;
-  }
-
-  // The bar's pieces go to the open orders that are nearest done, else to
-  // blank orders.
-  void Cut(int bar) {
-    std::vector<PlacedPiece>& pieces = plan_.bars[static_cast<size_t>(bar)].pieces;
-    for (size_t k = 0; k < pieces.size(); ++k) {
-      const int c = classes_[static_cast<size_t>(bar)][k];
-      Order* take = nullptr;
-      for (Order& o : orders_) {
-        if (!o.open) continue;
-        const auto it = o.pool.find(c);
-        if (it == o.pool.end() || it->second.empty()) continue;
-        if (!take || o.left < take->left) take = &o;
-      }
-      std::vector<Identity>* pool = take ? &take->pool[c] : &blank_[static_cast<size_t>(c)];
-      if (pool->empty()) continue;  // cannot happen: the candidate was covered
-      Assign(pieces[k], std::move(pool->back()));
-      pool->pop_back();
-      if (take) {
-        --open_need_[static_cast<size_t>(c)];
-        if (--take->left == 0) take->open = false;
-      }
-    }
-  }
-
-  Plan& plan_;
   std::vector<std::vector<int>> classes_;
   std::vector<Order> orders_;
-  std::vector<int> open_need_;                   // by class: what the open orders still need
-  std::vector<std::vector<Identity>> blank_;     // by class: pieces of no order not cut yet
-  std::vector<Candidate> candidates_;
+  std::map<std::string, int> order_index_;
+  std::vector<std::vector<Identity>> blank_;  // by class: pieces of no order not cut yet
 };
+
+// The order sequence: of the bars as planned, by pattern, and finishing one
+// order after another (as found and with identical bars together), each with
+// the pieces' identities as they are and handed out again, the one with the
+// fewest orders open at once, then the fewest set-ups: never more orders
+// open than in the plan's own order. Set-ups may exceed the patterns here
+// (bars alike may serve orders finished far apart); the pattern sequence is
+// the one that never lets them.
+std::vector<PlanBar> OrderSequence(const Plan& plan, const Problem& job) {
+  Plan best = plan, trial = plan;
+  std::pair<int, int> best_key{MostOrdersOpen(plan), CountSetups(plan)};
+  // True when one of the two is better than the best so far (and kept).
+  const auto consider = [&](const Plan& base, const std::vector<int>& sequence) {
+    bool better = false;
+    for (bool trade : {true, false}) {
+      trial.bars = trade ? IdentityTrader(base, job).Apply(base, sequence) : InOrder(base.bars, sequence);
+      const std::pair<int, int> key{MostOrdersOpen(trial), CountSetups(trial)};
+      if (key < best_key) best_key = key, best.bars = std::move(trial.bars), better = true;
+    }
+    return better;
+  };
+  std::vector<int> engine(plan.bars.size());
+  std::iota(engine.begin(), engine.end(), 0);
+  consider(plan, engine);
+  consider(plan, PatternOrder(plan));
+  // The orders finished one after another, again on the pieces as the last
+  // round handed them out, while that helps (a few rounds at most).
+  Plan base = plan;
+  for (int round = 0; round < 4; ++round) {
+    const std::vector<int> finishing = FinishingSequence(base);
+    const bool better = consider(base, finishing) | consider(base, IdenticalTogether(base, finishing));
+    if (!better && round > 0) break;
+    base = best;
+  }
+  return std::move(best.bars);
+}
 
 }  // namespace
 
@@ -309,10 +319,7 @@ std::vector<std::vector<int>> PieceClasses(const Plan& plan, const Problem& job)
 
 void SequenceBars(Plan& plan, const Problem& job, int32_t sequence) {
   if (sequence == kPatternSequence) plan.bars = InOrder(plan.bars, PatternOrder(plan));
-  if (sequence == kOrderSequence) {
-    const std::vector<int> order = OrderSequencer(plan, job).Run();
-    plan.bars = InOrder(plan.bars, order);
-  }
+  if (sequence == kOrderSequence) plan.bars = OrderSequence(plan, job);
 }
 
 void CountSawFigures(Plan& plan) {
