@@ -123,6 +123,14 @@ TEST(CutLists, ReadAsShopsWriteThemOrRefusedSayingWhy) {
        "bar;piece;stock_length;stock_label;position;length;start_degrees;start_side;end_degrees;end_side;label;"
        "piece_line;bar_waste;leftover;unit\n1;1;6000,0;;0,0;1234,5;0;square;0;square;Fl\u00fcgel;1;",
        3},
+      {"materials: profile and colour, an order column with blanks", "materials-cuts.csv materials-stock.csv", 0,
+       "== Material Frame 70 white ==", 8},
+      {"a material without stock is refused before planning", "materials-unknown.csv materials-stock.csv", 2,
+       "materials-unknown.csv:3: material: no stock of material \"Frame 70 grey\"", -1},
+      {"a piece longer than every bar of its material", "materials-too-long.csv materials-stock.csv", 2,
+       "materials-too-long.csv:2: length: 3200 is longer than every bar of material \"Bead\"", -1},
+      {"materials differing only in case are warned of", "materials-case.csv materials-case-stock.csv", 0,
+       "\"frame 70 White\" and \"Frame 70 white\" differ only in case or spaces", 4},
       {"CSV with decimal commas on request", "decimal-point.csv stock-plenty.csv --csv - --decimal-comma", 0,
        "1;1;6000,0;;0,0;1234,5;0;square;0;square;;1;", 3},
   };
