@@ -220,6 +220,12 @@ void OnFinish(void* data) {
     known.bars = c.run->bars;
     const segra::LowerBound bound = segra::ComputeLowerBound(*c.engine, known);
     c.run->proven = bound.kind == segra::LowerBoundKind::kBars && bound.value >= c.run->bars;
+    // Or the run's search proved it (the bound every report takes).
+    int64_t longest = 0;
+    for (int32_t s = 0; s < c.engine->stock.count; ++s) longest = std::max<int64_t>(longest, c.engine->stock[s].length);
+    const double proven = c.engine->ProvenStockBound();
+    if (longest > 0 && proven > 0.0 && std::ceil(proven / static_cast<double>(longest) - 1e-9) >= c.run->bars)
+      c.run->proven = true;
   }
   for (std::string& v : segra::CheckSolution(*c.engine, c.engine->Solution())) c.run->violations.push_back(v);
 }

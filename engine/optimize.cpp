@@ -269,6 +269,7 @@ void TSegra::Optimize() {
   idle = false;
   run.run_start_ms = MillisecondClock();
   run.time_limit_reached = false;
+  run.proven_cost = 0.0;
   run.stock_group_last.clear();
   part1d_array W;
   W.Allocate(parts.count);

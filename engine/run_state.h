@@ -39,6 +39,9 @@ struct TRunState {
   int32_t length_search_done = 0;
   int32_t length_search_total = 0;
   bool time_limit_reached = false;  // the last run's search was cut by time_limit
+  // A lower bound the last run's search proved on the cost of every plan of
+  // the whole input (stock length, or cost under least cost), 0 when none.
+  double proven_cost = 0.0;
   int64_t run_start_ms = 0;         // MillisecondClock at the start of the run
   TSegraProgress progress;          // the latest OnProgress record
   // The progress's best plan stands for the run, not for one pass: the bars

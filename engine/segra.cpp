@@ -233,6 +233,7 @@ const std::array<TStrategyStats, kStrategySlots>& TSegra::StrategyStats() const 
 }
 
 bool TSegra::TimeLimitReached() const { return state_->time_limit_reached; }
+double TSegra::ProvenStockBound() const { return state_->proven_cost; }
 
 const SolutionSegra& TSegra::Solution() const { return state_->solution; }
 

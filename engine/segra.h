@@ -186,6 +186,11 @@ class TSegra {
   int32_t BestStrategy() const;
   const std::array<TStrategyStats, kStrategySlots>& StrategyStats() const;
   bool TimeLimitReached() const;
+  // A lower bound the last run's improvement search proved on the stock any
+  // plan of the same input needs (stock length less trim, or cost under
+  // least cost; 0: none): at least the plan's figure when it proved the plan
+  // optimal.
+  double ProvenStockBound() const;
   // The plan itself, for the engine's own tests and tools (its type is the
   // engine's own); callers read it through the getters above.
   const SolutionSegra& Solution() const;

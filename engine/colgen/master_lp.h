@@ -86,6 +86,12 @@ class MasterLp {
   // pi = c_B B^-1, kept up to date by the pivots.
   const std::vector<double>& Duals() const { return pi_; }
 
+  // The basic columns by basis position.
+  const std::vector<size_t>& Basis() const { return basis_; }
+  // The least basic value the last refactorisation computed, before values
+  // below 0 were taken as 0: below 0 when the basis given was infeasible.
+  double LeastRefactoredValue() const { return least_refactored_; }
+
   // An upper bound on the LP optimum of the unperturbed master: the cost of
   // the current basis at `demand` where that is feasible, else the optimum
   // at the perturbed demand, which is above it.
@@ -231,9 +237,11 @@ class MasterLp {
     // Row k of inv is basis position k; binv_ keeps B^-1 by columns.
     for (size_t k = 0; k < m_; ++k)
       for (size_t r = 0; r < m_; ++r) binv_[r * m_ + k] = inv[k * m_ + r];
+    least_refactored_ = HUGE_VAL;
     for (size_t k = 0; k < m_; ++k) {
       double v = 0.0;
       for (size_t r = 0; r < m_; ++r) v += inv[k * m_ + r] * rhs_[r];
+      least_refactored_ = std::min(least_refactored_, v);
       x_[k] = std::max(v, 0.0);
     }
     pi_.assign(m_, 0.0);
@@ -260,6 +268,7 @@ class MasterLp {
   std::vector<double> pi_, u_, row_, work_, work2_;
   size_t since_refactor_ = 0;
   double refactor_work_ = 0.0;
+  double least_refactored_ = 0.0;
 };
 
 }  // namespace segra

@@ -79,6 +79,7 @@ class Diver {
       return outcome_;
     }
     const ColgenResult lp = Solve(root);
+    outcome_.work = work_;
     if (!lp.feasible) return outcome_;
     outcome_.bound = std::max(outcome_.bound, RoundUp(lp.bound));
     // Every rule starts from the root's columns.
@@ -103,6 +104,7 @@ class Diver {
       }
     }
     outcome_.proven = Proven();
+    outcome_.work = work_;
     return outcome_;
   }
 

@@ -40,6 +40,7 @@ struct DivingOutcome {
   bool proven = false;        // the best plan costs no more than the bound
   bool out_of_time = false;   // the deadline stopped the search
   double bound = 0.0;         // proven lower bound on the job's cost
+  double work = 0.0;          // spent, in the budget's units
 };
 
 // Improves `best` (a complete plan of the job, counts set) in place.

@@ -5,8 +5,10 @@
 
 #include "bounds/lower_bound.h"
 #include "clock.h"
+#include "colgen/branch_and_price.h"
 #include "colgen/cutting_job.h"
 #include "improve/diving_search.h"
+#include "improve/plan_builder.h"
 #include "improve/shorter_stock.h"
 #include "run_state.h"
 #include "segra.h"
@@ -32,6 +34,10 @@ bool SearchApplies(const TSegra& engine, const part1d_array& P) {
 constexpr double kBaseWork = 7.5e8;
 constexpr double kWorkPerEffort = 7.5e7;
 constexpr double kTypesPerBudget = 100.0;
+// Branch and price, where the dives end without a proof, gets this many
+// times their budget: a tree closes in some hundreds of nodes where the
+// dives cannot prove anything at all.
+constexpr double kTreeShare = 3.0;
 
 // The engine's lower bound, in the search's measure, where the step's job is
 // the engine's whole input (one stock group): it prices mitres more closely
@@ -58,6 +64,62 @@ double WholeJobBound(const TSegra& engine, const SolutionSegra& plan) {
   }
 }
 
+// The tree's plans, built and compared as the dives' are.
+struct TreeSink {
+  TSegra& engine;
+  const CuttingJob& job;
+  const part1d_array& P;
+  const stock1d_array& K;
+  SolutionSegra& best;
+  PatternFit fit;
+  SolutionSegra trial;
+  bool improved = false;
+};
+
+double OfferTreePlan(void* data, const PatternPool& pool, const TreeBars& bars) {
+  TreeSink& s = *static_cast<TreeSink*>(data);
+  std::vector<FixedPattern> fixed;
+  for (const auto& [id, copies] : bars) fixed.push_back({id, copies});
+  BuildPlan(s.engine, s.job, pool, s.fit, fixed, s.P, s.K, s.trial);
+  if (s.trial.placed_length >= s.best.placed_length &&
+      IsBetterThan(s.trial, s.best, s.engine.objective, s.engine.tolerance)) {
+    s.best.CopyFrom(s.trial);
+    s.improved = true;
+  }
+  return PlanCost(s.engine, s.best);
+}
+
+// Branch and price on what the dives leave of the budget: a better plan or
+// a proof that the best one is optimal. Returns the bound it proves.
+double RunTree(TSegra& engine, const CuttingJob& job, const part1d_array& P, const stock1d_array& K,
+               double work_left, int64_t deadline_ms, double known_bound, SolutionSegra& plan, bool& improved,
+               bool& out_of_time) {
+  TreeSink sink{engine, job, P, K, plan, PatternFit(engine, job, P), {}, false};
+  sink.trial.SetCounts(plan.work_stock_count, plan.work_part_count, plan.stock_count, plan.part_count);
+  sink.trial.Reset();
+  struct StopData {
+    TSegra& engine;
+    int64_t deadline_ms;
+    bool out_of_time = false;
+  } stop_data{engine, deadline_ms};
+  TreeLimits limits;
+  limits.work_end = work_left;
+  limits.stop = {[](void* data) {
+                   auto& d = *static_cast<StopData*>(data);
+                   Raise(d.engine.OnNewBar);
+                   if (d.engine.Stopping()) return true;
+                   if (d.deadline_ms >= 0 && MillisecondClock() >= d.deadline_ms) d.out_of_time = true;
+                   return d.out_of_time;
+                 },
+                 &stop_data};
+  double work = 0.0;
+  const TreeOutcome outcome =
+      BranchAndPrice(job, PlanCost(engine, plan), known_bound, limits, {&OfferTreePlan, &sink}, work);
+  improved = improved || sink.improved;
+  out_of_time = out_of_time || stop_data.out_of_time;
+  return outcome.bound;
+}
+
 }  // namespace
 
 void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, const stock1d_array& K) {
@@ -82,9 +144,18 @@ void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, con
     if (engine.time_limit > 0.0)
       limits.deadline_ms = engine.State().run_start_ms + static_cast<int64_t>(std::ceil(engine.time_limit * 1000.0));
     limits.known_bound = WholeJobBound(engine, plan);
+    const bool tree = TreeApplies(job);
     const DivingOutcome outcome = DiveForBetterPlan(engine, job, P, K, limits, plan);
     improved = outcome.improved;
-    if (outcome.out_of_time) engine.State().time_limit_reached = true;
+    bool out_of_time = outcome.out_of_time;
+    double proven = outcome.bound;
+    if (tree && !outcome.proven && !out_of_time && !engine.Stopping())
+      proven = std::max(proven, RunTree(engine, job, P, K, limits.work_budget * kTreeShare, limits.deadline_ms,
+                                        std::max(outcome.bound, limits.known_bound), plan, improved, out_of_time));
+    if (out_of_time) engine.State().time_limit_reached = true;
+    // The step's job is the whole input (square pieces: not the angle-
+    // adjusted copies of mitred ones): its bound is the run's.
+    if (!job.mitred && engine.State().stock_group_count == 1) engine.State().proven_cost = std::max(engine.State().proven_cost, proven);
   }
   improved = MoveToShorterStock(engine, plan, K) || improved;
   RecordStrategyStats(engine, kImprovementSearch, plan, start);

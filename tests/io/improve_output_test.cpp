@@ -57,6 +57,25 @@ TEST(ImproveOutput, SolveSearchesByDefaultAndSaysThePlanIsProvenOptimal) {
   EXPECT_EQ(o.doc.at("time_limit_reached"), false);
 }
 
+// Fourteen pieces whose LP needs 6 bars of 18 where every plan needs 7: no
+// rounded LP bound proves the plan, branch and price does.
+TEST(ImproveOutput, APlanAboveTheRoundedLpBoundIsProvenByTheTree) {
+  Problem p;
+  p.name = "above the LP";
+  for (int length : {10, 10, 10, 10, 9, 9, 9, 6, 6, 6, 6, 4, 4, 4}) p.pieces.push_back(Piece(length));
+  p.stock.push_back(Bar(18, 14, 18));
+  p.settings.kerf = 0;
+  const Plan plan = Solve(p);
+  EXPECT_EQ(plan.bars.size(), 7u);
+  EXPECT_TRUE(ProvenOptimal(plan));
+  EXPECT_EQ(plan.lower_bound.kind, BoundKind::kBars);
+  EXPECT_EQ(plan.lower_bound.value, 7.0);
+  EXPECT_EQ(plan.lower_bound.source, "search");
+  const Outputs o = Write(plan);
+  EXPECT_NE(o.report.find("  optimality       proven optimal\n"), std::string::npos) << o.report;
+  EXPECT_EQ(o.doc.at("proven_optimal"), true);
+}
+
 TEST(ImproveOutput, WithTheSearchOffThePlanIsTheStrategiesAndClaimsNothing) {
   Problem p = Triplets();
   p.settings.improve = false;

@@ -1,0 +1,220 @@
+#include "colgen/branch_and_price.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "colgen/arc_flow.h"
+
+namespace segra {
+
+namespace {
+
+struct TreeNode {
+  std::vector<ArcBound> bounds;  // by rising arc
+  double bound = 0.0;            // proven for the node's plans (its parent's, until solved)
+  std::shared_ptr<const NodeStart> start;  // the parent's end
+};
+
+// The node's bounds with the flow on `arc` kept within [low, high] too.
+std::vector<ArcBound> Narrowed(const std::vector<ArcBound>& bounds, const Arc& arc, int64_t low, int64_t high) {
+  std::vector<ArcBound> out = bounds;
+  auto it = std::lower_bound(out.begin(), out.end(), arc, [](const ArcBound& b, const Arc& a) { return b.arc < a; });
+  if (it != out.end() && it->arc == arc) {
+    it->low = std::max(it->low, low);
+    it->high = std::min(it->high, high);
+  } else {
+    out.insert(it, ArcBound{arc, low, high});
+  }
+  return out;
+}
+
+class Tree {
+ public:
+  Tree(const CuttingJob& job, double best_cost, const TreeLimits& limits, const TreePlanSink& sink, double& work)
+      : job_(job), best_cost_(best_cost), limits_(limits), sink_(sink), work_(work) {
+    node_limits_.stop = limits.stop;
+    node_limits_.work_end = limits.work_end;
+  }
+
+  TreeOutcome Run(double root_bound) {
+    TreeOutcome outcome;
+    std::vector<TreeNode> open;
+    open.push_back({{}, root_bound, nullptr});
+    double abandoned = HUGE_VAL;  // least bound of the nodes left unsolved
+    while (!open.empty()) {
+      if (work_ >= limits_.work_end || limits_.stop()) break;
+      TreeNode node = std::move(open.back());
+      open.pop_back();
+      if (Closed(node.bound)) continue;
+      ++outcome.nodes;
+      SetSupplyRows();
+      node_limits_.cutoff = best_cost_ - Slack();
+      NodeResult lp = node_lp_.Solve(job_, node.bounds, node.start.get(), pool_, node_limits_, work_);
+      node.bound = std::max(node.bound, lp.bound);
+      if (!lp.finished) {
+        open.push_back(std::move(node));  // the work or a stop ended it: still open
+        break;
+      }
+      if (Closed(node.bound)) continue;
+      const std::map<Arc, double> flows = ArcFlows(job_, pool_, lp.columns);
+      Arc arc;
+      double flow = 0.0;
+      if (!ChooseBranchArc(flows, 1e-6, arc, flow)) {
+        // A whole flow is a plan, and no plan of the node costs less than
+        // its LP: the node is done either way, unless the artificial
+        // columns hold part of it.
+        if (lp.artificial) {
+          abandoned = std::min(abandoned, node.bound);
+          continue;
+        }
+        Offer(Trimmed(DecomposeFlow(job_, flows, pool_)));
+        if (!Closed(node.bound) && RoundUp(lp.lp_value) > RoundUp(node.bound)) abandoned = std::min(abandoned, node.bound);
+        continue;
+      }
+      if (!lp.artificial) RoundAndFill(lp);
+      if (Closed(node.bound)) continue;
+      const int64_t below = static_cast<int64_t>(std::floor(flow));
+      auto end = std::make_shared<const NodeStart>(std::move(lp.end));
+      open.push_back({Narrowed(node.bounds, arc, 0, below), node.bound, end});
+      open.push_back({Narrowed(node.bounds, arc, below + 1, INT64_MAX), node.bound, end});
+    }
+    double bound = std::min(best_cost_, abandoned);
+    for (const TreeNode& node : open) bound = std::min(bound, node.bound);
+    outcome.complete = open.empty() && abandoned == HUGE_VAL;
+    outcome.bound = outcome.complete ? best_cost_ : RoundUp(bound);
+    return outcome;
+  }
+
+ private:
+  double RoundUp(double value) const { return RoundUpToUnit(value, job_.cost_unit); }
+  double Slack() const { return job_.cost_unit > 0.0 ? 0.5 * job_.cost_unit : 1e-9 * std::max(1.0, best_cost_); }
+  // No plan of a node with this bound costs less than the best.
+  bool Closed(double bound) const { return RoundUp(bound) >= best_cost_ - Slack(); }
+
+  // A supply binds only where the best plan could use more bars of it than
+  // it holds while costing less.
+  void SetSupplyRows() {
+    node_limits_.supply_rows.assign(job_.kinds.size(), false);
+    for (size_t k = 0; k < job_.kinds.size(); ++k)
+      node_limits_.supply_rows[k] = job_.kinds[k].cost * job_.kinds[k].supply() < best_cost_;
+  }
+
+  // Takes out the copies beyond each type's count (a node's LP may cover a
+  // row more than once), dropping bars left empty.
+  TreeBars Trimmed(TreeBars bars) {
+    std::vector<int64_t> surplus(job_.types.size(), 0);
+    for (const auto& [id, copies] : bars)
+      for (const auto& [t, n] : pool_[id].counts) surplus[static_cast<size_t>(t)] += int64_t{n} * copies;
+    bool any = false;
+    for (size_t t = 0; t < surplus.size(); ++t) {
+      surplus[t] -= job_.types[t].count();
+      any = any || surplus[t] > 0;
+    }
+    if (!any) return bars;
+    TreeBars out;
+    for (size_t b = bars.size(); b-- > 0;) {
+      auto [id, copies] = bars[b];
+      while (copies > 0) {
+        Pattern p = pool_[id];
+        bool changed = false;
+        for (auto& [t, n] : p.counts) {
+          const int64_t cut = std::min<int64_t>(n, surplus[static_cast<size_t>(t)]);
+          if (cut <= 0) continue;
+          n -= static_cast<int32_t>(cut);
+          surplus[static_cast<size_t>(t)] -= cut;
+          changed = true;
+        }
+        if (!changed) break;
+        std::erase_if(p.counts, [](const auto& c) { return c.second == 0; });
+        if (!p.counts.empty()) out.push_back({pool_.Add(p), 1});
+        --copies;
+      }
+      if (copies > 0) out.push_back({id, copies});
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+  }
+
+  double Cost(const TreeBars& bars) const {
+    double cost = 0.0;
+    for (const auto& [id, copies] : bars) cost += job_.kinds[static_cast<size_t>(pool_[id].kind)].cost * copies;
+    return cost;
+  }
+
+  void Offer(const TreeBars& bars) {
+    if (bars.empty() || RoundUp(Cost(bars)) >= best_cost_ - Slack()) return;
+    // The supply must hold the plan.
+    std::vector<int64_t> used(job_.kinds.size(), 0);
+    for (const auto& [id, copies] : bars) used[static_cast<size_t>(pool_[id].kind)] += copies;
+    for (size_t k = 0; k < used.size(); ++k)
+      if (used[k] > job_.kinds[k].supply()) return;
+    best_cost_ = sink_.callback(sink_.data, pool_, bars);
+  }
+
+  // A plan from a node's LP: its whole bars, the rest first fit decreasing
+  // on the one stock kind (jobs of one kind only).
+  void RoundAndFill(const NodeResult& lp) {
+    if (job_.kinds.size() != 1) return;
+    std::vector<int64_t> left(job_.types.size());
+    for (size_t t = 0; t < left.size(); ++t) left[t] = job_.types[t].count();
+    TreeBars bars;
+    for (const auto& [id, x] : lp.columns) {
+      int64_t whole = static_cast<int64_t>(std::floor(x + 1e-6));
+      for (const auto& [t, n] : pool_[id].counts) whole = std::min<int64_t>(whole, left[static_cast<size_t>(t)] / n);
+      if (whole <= 0) continue;
+      for (const auto& [t, n] : pool_[id].counts) left[static_cast<size_t>(t)] -= n * whole;
+      bars.push_back({id, static_cast<int32_t>(whole)});
+    }
+    const int64_t capacity = job_.kinds.front().capacity;
+    struct Open {
+      int64_t room;
+      Pattern p;
+    };
+    std::vector<Open> open;
+    double placed = 0.0;
+    for (size_t t = 0; t < left.size(); ++t) {  // falling size
+      const int64_t size = job_.types[t].size;
+      for (int64_t c = 0; c < left[t]; ++c) {
+        Open* fit = nullptr;
+        for (Open& o : open)
+          if (o.room >= size) {
+            fit = &o;
+            break;
+          }
+        if (!fit) {
+          open.push_back({capacity, {}});
+          fit = &open.back();
+        }
+        fit->room -= size;
+        if (fit->p.counts.empty() || fit->p.counts.back().first != static_cast<int32_t>(t))
+          fit->p.counts.push_back({static_cast<int32_t>(t), 0});
+        ++fit->p.counts.back().second;
+        placed += 1.0;
+      }
+    }
+    work_ += placed * static_cast<double>(open.size() + 1);
+    for (Open& o : open) bars.push_back({pool_.Add(o.p), 1});
+    Offer(bars);
+  }
+
+  const CuttingJob& job_;
+  double best_cost_;
+  const TreeLimits& limits_;
+  TreePlanSink sink_;
+  double& work_;
+  NodeLimits node_limits_;
+  BranchNode node_lp_;
+  PatternPool pool_;
+};
+
+}  // namespace
+
+TreeOutcome BranchAndPrice(const CuttingJob& job, double best_cost, double root_bound, const TreeLimits& limits,
+                           const TreePlanSink& sink, double& work) {
+  Tree tree(job, best_cost, limits, sink, work);
+  return tree.Run(root_bound);
+}
+
+}  // namespace segra

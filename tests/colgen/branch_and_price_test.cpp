@@ -1,0 +1,166 @@
+// Branch and price on jobs small enough to know their optimum: the tree must
+// prove it where the rounded LP bound falls short of it, and find it from a
+// worse plan; every plan it hands out must cut each piece on a bar it fits.
+
+#include "colgen/branch_and_price.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "colgen/arc_flow.h"
+#include "colgen/column_generation.h"
+
+namespace segra {
+namespace {
+
+struct Case {
+  const char* name;
+  std::vector<int64_t> sizes;  // falling
+  std::vector<int32_t> counts;
+  int64_t capacity;
+  double rounded_lp;  // the LP bound rounded up
+  double optimum;     // bars
+};
+
+CuttingJob Job(const Case& c) {
+  CuttingJob job;
+  int32_t next = 0;
+  for (size_t t = 0; t < c.sizes.size(); ++t) {
+    PieceType type;
+    type.size = type.length = static_cast<int32_t>(c.sizes[t]);
+    for (int32_t i = 0; i < c.counts[t]; ++i) type.pieces.push_back(next++);
+    job.types.push_back(type);
+  }
+  StockKind kind;
+  kind.length = static_cast<int32_t>(c.capacity);
+  kind.capacity = c.capacity;
+  kind.cost = 1.0;
+  for (int32_t i = 0; i < next; ++i) kind.records.push_back(i);
+  job.kinds.push_back(kind);
+  job.cost_unit = 1.0;
+  return job;
+}
+
+// Takes every plan the tree offers after checking it as a plan of the job.
+struct Collector {
+  const CuttingJob* job;
+  double best;
+  std::vector<std::string> faults;
+  int plans = 0;
+};
+
+double Take(void* data, const PatternPool& pool, const TreeBars& bars) {
+  Collector& c = *static_cast<Collector*>(data);
+  std::vector<int64_t> cut(c.job->types.size(), 0);
+  double cost = 0.0;
+  for (const auto& [id, copies] : bars) {
+    const Pattern& p = pool[id];
+    int64_t used = 0;
+    for (const auto& [t, n] : p.counts) {
+      used += c.job->types[static_cast<size_t>(t)].size * n;
+      cut[static_cast<size_t>(t)] += int64_t{n} * copies;
+    }
+    if (used > c.job->kinds[static_cast<size_t>(p.kind)].capacity) c.faults.push_back("a pattern overfills its bar");
+    cost += copies;
+  }
+  for (size_t t = 0; t < cut.size(); ++t)
+    if (cut[t] != c.job->types[t].count()) c.faults.push_back("a type is not cut exactly");
+  if (cost >= c.best) c.faults.push_back("a plan no better than the best was offered");
+  ++c.plans;
+  c.best = std::min(c.best, cost);
+  return c.best;
+}
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      // The LP covers this job with 6 bars, and no 6 bars can cut it (found by
+      // exhaustive search): the tree alone can prove 7.
+      {"the LP bound rounds below the optimum", {10, 9, 6, 4}, {4, 3, 4, 3}, 18, 6.0, 7.0},
+      // Any two of the three fit, never all three.
+      {"three pieces, any two on a bar", {5, 4, 3}, {1, 1, 1}, 9, 2.0, 2.0},
+  };
+  return cases;
+}
+
+TEST(BranchAndPrice, ProvesTheOptimumTheRoundedLpBoundMisses) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const CuttingJob job = Job(c);
+    // The LP bound as column generation gives it.
+    PatternPool lp_pool;
+    KnapsackPricing knapsack;
+    ColumnGeneration colgen;
+    std::vector<int32_t> supply{job.kinds[0].supply()};
+    double lp_work = 0.0;
+    const ColgenResult lp = colgen.Solve(job, c.counts, supply, {}, lp_pool, knapsack, {}, lp_work);
+    EXPECT_EQ(RoundUpToUnit(lp.bound, 1.0), c.rounded_lp);
+
+    Collector collector{&job, c.optimum, {}, 0};
+    double work = 0.0;
+    const TreeOutcome outcome = BranchAndPrice(job, c.optimum, 0.0, {}, {&Take, &collector}, work);
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_EQ(outcome.bound, c.optimum);
+    EXPECT_EQ(collector.plans, 0) << "no plan beats the optimum";
+    EXPECT_GT(work, 0.0);
+  }
+}
+
+TEST(BranchAndPrice, FindsTheOptimumFromAWorsePlanAndProvesIt) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const CuttingJob job = Job(c);
+    const double start = c.optimum + 2.0;
+    Collector collector{&job, start, {}, 0};
+    double work = 0.0;
+    const TreeOutcome outcome = BranchAndPrice(job, start, 0.0, {}, {&Take, &collector}, work);
+    EXPECT_TRUE(collector.faults.empty()) << collector.faults.front();
+    EXPECT_EQ(collector.best, c.optimum);
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_EQ(outcome.bound, c.optimum);
+  }
+}
+
+TEST(BranchAndPrice, AnExhaustedBudgetLeavesAValidBoundBelowTheBest) {
+  const Case& c = Cases().front();
+  const CuttingJob job = Job(c);
+  Collector collector{&job, c.optimum, {}, 0};
+  TreeLimits limits;
+  limits.work_end = 1.0;  // the root's LP alone takes more
+  double work = 0.0;
+  const TreeOutcome outcome = BranchAndPrice(job, c.optimum, 0.0, limits, {&Take, &collector}, work);
+  EXPECT_FALSE(outcome.complete);
+  EXPECT_LE(outcome.bound, c.optimum);
+}
+
+// A whole flow on the arcs is a plan of as many bars.
+TEST(ArcFlow, AWholeFlowDecomposesIntoThePatternsThatMadeIt) {
+  const CuttingJob job = Job(Cases().front());
+  PatternPool pool;
+  const int32_t a = pool.Add({0, {{0, 1}, {3, 2}}});  // 10 4 4
+  const int32_t b = pool.Add({0, {{1, 2}}});          // 9 9
+  const int32_t d = pool.Add({0, {{2, 3}}});          // 6 6 6
+  const std::map<Arc, double> flows = ArcFlows(job, pool, {{a, 1.0}, {b, 1.0}, {d, 1.0}});
+  Arc arc;
+  double flow = 0.0;
+  EXPECT_FALSE(ChooseBranchArc(flows, 1e-6, arc, flow));
+  const TreeBars bars = DecomposeFlow(job, flows, pool);
+  ASSERT_EQ(bars.size(), 3u);
+  std::vector<int32_t> ids;
+  for (const auto& [id, copies] : bars) {
+    EXPECT_EQ(copies, 1);
+    ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<int32_t>{a, b, d}));
+
+  // Half of each of two patterns: a fractional arc at the bar's start.
+  const std::map<Arc, double> halves = ArcFlows(job, pool, {{a, 0.5}, {b, 0.5}});
+  ASSERT_TRUE(ChooseBranchArc(halves, 1e-6, arc, flow));
+  EXPECT_EQ(arc.position, 0);
+  EXPECT_DOUBLE_EQ(flow, 0.5);
+}
+
+}  // namespace
+}  // namespace segra
