@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "api/solve.h"
 #include "records.h"
 
 namespace segra {

@@ -13,7 +13,10 @@
 
 #include "angles.h"
 #include "bounds/lower_bound.h"
+#include "api/job_bound.h"
+#include "api/joint.h"
 #include "check.h"
+#include "engine_job.h"
 #include "compare.h"
 #include "segra.h"
 #include "fields.h"
@@ -132,9 +135,7 @@ void LoadProblem(TSegra& engine, const Problem& problem) {
 }
 
 void LayBar(PlanBar& bar, const Settings& s, int32_t engine_length) {
-  const double eps = s.tolerance;
-  // The fixed-orientation variants only overlap cuts that nest.
-  const bool fixed_rule = !s.allow_mirrored && !(s.allow_reversed && s.allow_swapped);
+  const segra::Options options = OptionsOf(s);
   double used = 0.0;
   for (size_t i = 0; i < bar.pieces.size(); ++i) {
     PlacedPiece& p = bar.pieces[i];
@@ -143,37 +144,15 @@ void LayBar(PlanBar& bar, const Settings& s, int32_t engine_length) {
       used = p.length;
       continue;
     }
-    const double l = bar.pieces[i - 1].angle2;
-    const double t = AcuteAngle(l);
-    const double j = p.angle1;
-    const double g = AcuteAngle(j);
-    const bool nests = (l > 90.0 && j < 90.0) || (l < 90.0 && j > 90.0);
-    double saw = 0.0;
-    double overlap = 0.0;
-    double allowance = 0.0;
-    if (fixed_rule) {
-      allowance = SameValue(l + j, 180.0, eps) ? 0.0 : s.joint_allowance;
-      if (nests) {
-        const double m = std::max(g, t);
-        overlap = SameValue(m, 90.0, eps) ? 0.0 : s.profile_height / std::tan(DegToRad(m));
-        saw = s.kerf / std::cos(DegToRad(90.0 - t));
-      } else {
-        saw = s.kerf;
-      }
-    } else {
-      saw = s.kerf / std::cos(DegToRad(90.0 - t));
-      allowance = (SameValue(g, t, eps) || SameValue(g, 90.0 - t, eps)) ? 0.0 : s.joint_allowance;
-      const double m = std::max(g, t);
-      overlap = SameValue(m, 90.0, eps) ? 0.0 : s.profile_height / std::tan(DegToRad(m));
-    }
-    p.kerf_before = saw;
-    p.overlap_before = overlap;
-    p.allowance_before = allowance;
-    p.position = s.trim + used + saw - overlap + allowance;
-    used += p.length + saw - overlap + allowance;
-    bar.kerf += saw;
-    bar.overlap += overlap;
-    bar.allowance += allowance;
+    const segra::Joint j = segra::JointBetween(bar.pieces[i - 1].angle2, p.angle1, options);
+    p.kerf_before = j.kerf;
+    p.overlap_before = j.overlap;
+    p.allowance_before = j.allowance;
+    p.position = s.trim + used + j.kerf - j.overlap + j.allowance;
+    used += p.length + j.kerf - j.overlap + j.allowance;
+    bar.kerf += j.kerf;
+    bar.overlap += j.overlap;
+    bar.allowance += j.allowance;
   }
   if (!bar.pieces.empty()) bar.kerf += std::clamp(engine_length - used, 0.0, double(s.kerf));
 }
@@ -390,93 +369,10 @@ Settings PlanSettings(const Plan& plan) {
 
 namespace {
 
-// Every piece takes at least its own length of some bar (saw cuts and joint
-// allowances only add), unless nested mitres can share material: then there
-// is no such bound (-1). So the bars cut must offer at least the pieces' total
-// length, each bar less its trim. Buying that capacity at the least cost, bars
-// taken fractionally by cost per unit of length, is a lower bound on the cost.
-// Priced bars must hold what the free bars cannot: the length beyond the free
-// bars' capacity, and every piece longer than the longest free bar. At least
-// ceil(that / longest priced capacity) priced bars are cut, each costing at
-// least the cheapest: a second bound, which is what remains useful when free
-// offcuts come first.
-double CapacityCostBound(const Problem& problem) {
-  const Settings& s = problem.settings;
-  if (s.length_search_min > 0) return -1;
-  double demand = 0;
-  for (const PieceSpec& p : problem.pieces) {
-    if (s.profile_height > 0 && (p.angle1 != 90.0 || p.angle2 != 90.0)) return -1;
-    demand += double(p.length) * p.quantity;
-  }
-  double longest_free = 0;
-  for (const StockSpec& t : problem.stock)
-    if (t.cost == 0) longest_free = std::max(longest_free, double(t.length) - s.trim);
-  double too_long_for_free = 0;
-  for (const PieceSpec& p : problem.pieces)
-    if (p.length > longest_free) too_long_for_free += double(p.length) * p.quantity;
-  struct Kind {
-    double unit, capacity, count, cost;
-  };
-  std::vector<Kind> kinds;
-  double free_capacity = 0, longest_priced = 0, cheapest_priced = std::numeric_limits<double>::infinity();
-  for (const StockSpec& t : problem.stock) {
-    const double capacity = double(t.length) - s.trim;
-    if (capacity <= 0) continue;
-    kinds.push_back({t.cost / capacity, capacity, double(t.quantity), t.cost});
-    if (t.cost == 0) {
-      free_capacity += capacity * t.quantity;
-    } else {
-      longest_priced = std::max(longest_priced, capacity);
-      cheapest_priced = std::min(cheapest_priced, t.cost);
-    }
-  }
-  std::stable_sort(kinds.begin(), kinds.end(), [](const Kind& a, const Kind& b) { return a.unit < b.unit; });
-  double fractional = 0, rest = demand;
-  for (const Kind& k : kinds) {
-    const double take = std::min(rest, k.capacity * k.count);
-    fractional += take * k.unit;
-    rest -= take;
-    if (rest <= 0) break;
-  }
-  if (rest > 0) return -1;  // too little stock: no plan cuts every piece
-  const double priced_demand = std::max(demand - free_capacity, too_long_for_free);
-  double whole = 0;
-  if (priced_demand > 0 && longest_priced > 0)
-    whole = std::ceil(priced_demand / longest_priced - 1e-9) * cheapest_priced;
-  return std::max(fractional, whole);
-}
-
 // The bound of the engine's input, for a plan that places `pieces_placed` pieces.
 PlanBound InputBound(const TSegra& engine, const Problem& problem, const LowerBound& bound,
                      int64_t pieces_placed) {
-  PlanBound b;
-  b.source = bound.source;
-  // Every placed piece is one the bound counts; fewer placed means the plan
-  // left out pieces the bound has to cover, and the two do not compare.
-  if (bound.kind != LowerBoundKind::kNone && pieces_placed < bound.pieces) {
-    b.source = "pieces the bound counts are left unplaced";
-  } else if (bound.kind == LowerBoundKind::kBars) {
-    b.kind = BoundKind::kBars;
-    b.value = bound.value;
-  } else if (bound.kind == LowerBoundKind::kStockCost) {
-    b.kind = BoundKind::kStockCost;
-    b.value = bound.value;
-    if (const double capacity = CapacityCostBound(problem); capacity > b.value) {
-      b.value = capacity;
-      b.source = "capacity";
-    }
-  } else if (bound.kind == LowerBoundKind::kStockLength) {
-    // The engine's bars are the stock less the trim. A plan needs at least
-    // value / longest of them, each losing the trim on top.
-    int64_t longest = 0;
-    const int32_t count = std::min<int32_t>(engine.stock.count, static_cast<int32_t>(engine.stock.items.size()));
-    for (int32_t s = 0; s < count; ++s) longest = std::max<int64_t>(longest, engine.stock[s].length);
-    const double trim = problem.settings.trim;
-    const double bars = longest > 0 ? std::ceil(bound.value / static_cast<double>(longest) - 1e-9) : 0.0;
-    b.kind = BoundKind::kStockLength;
-    b.value = bound.value + trim * bars;
-  }
-  return b;
+  return segra::JobBound(engine, JobOf(problem), OptionsOf(problem.settings), bound, pieces_placed);
 }
 
 // `input_bound`, when given, is the bound of the same input computed before
@@ -531,24 +427,8 @@ void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem) {
 }
 
 void UpdateGap(Plan& plan) {
-  PlanBound& b = plan.lower_bound;
-  switch (b.kind) {
-    case BoundKind::kNone: b.used = b.gap = b.gap_percent = 0.0; return;
-    case BoundKind::kBars: b.used = static_cast<double>(plan.bars.size()); break;
-    case BoundKind::kStockLength: b.used = static_cast<double>(plan.stock_used); break;
-    case BoundKind::kStockCost: b.used = plan.total_cost; break;
-  }
-  // A cost bound of nothing (free offcuts could in principle cut every piece)
-  // says nothing about a plan that buys: no bound rather than "100 %".
-  if (b.kind == BoundKind::kStockCost && b.value <= 0.0 && b.used > 0.0) {
-    b = PlanBound{};
-    b.source = "free stock could hold every piece";
-    return;
-  }
-  b.gap = std::max(b.used - b.value, 0.0);
-  // Costs carry rounding; a gap of a hair is none.
-  if (b.gap <= 1e-9 * std::max(1.0, b.used)) b.gap = 0.0;
-  b.gap_percent = b.used > 0.0 ? b.gap / b.used * 100.0 : 0.0;
+  segra::UpdateGap(plan.lower_bound, static_cast<double>(plan.bars.size()), static_cast<double>(plan.stock_used),
+                   plan.total_cost);
 }
 
 namespace {

@@ -19,9 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace segra {
-class TSegra;
-}
+#include "segra.h"
 
 namespace segra::io {
 
@@ -193,29 +191,14 @@ struct UnplacedPiece {
   std::string order{};
 };
 
-// Statistics of one strategy that ran.
-struct StrategyStat {
-  int number = 0;
-  std::string name;
-  int64_t placed_length = 0;
-  int64_t used_length = 0;
-  double seconds = 0.0;
-  double total_waste = 0.0;
-  double total_cost = 0.0;
-};
+// Statistics of one strategy that ran (segra::StrategyStatistics).
+using StrategyStat = segra::StrategyStatistics;
 
 // A proven lower bound on the stock that any plan cutting every piece needs,
-// and how far this plan can at most be from the best possible.
-enum class BoundKind { kNone, kBars, kStockLength, kStockCost };
-
-struct PlanBound {
-  BoundKind kind = BoundKind::kNone;  // kNone: no valid bound, or the plan leaves pieces out
-  double value = 0.0;        // bars, stock length (engine units, trim included) or cost
-  double used = 0.0;         // this plan's figure in the same unit
-  double gap = 0.0;          // used - value: the plan is at most this much above the best
-  double gap_percent = 0.0;  // gap / used * 100 (0 when nothing is used)
-  std::string source;        // the bound that decided ("lp", "l2", ...) or why there is none
-};
+// and how far this plan can at most be from the best possible: the engine's
+// own (segra::Bound, api/result.h).
+using BoundKind = segra::BoundKind;
+using PlanBound = segra::Bound;
 
 struct Plan {
   std::string name;

@@ -1,0 +1,249 @@
+#include "api/option_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "api/check_job.h"
+
+namespace segra {
+
+namespace {
+
+constexpr double kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr double kInt32Max = std::numeric_limits<int32_t>::max();
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+constexpr const char* kLengthUnit = "job's unit";
+
+std::string Number(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string LengthOf(const LengthText& text, double v) {
+  return text ? text(v) : std::to_string(static_cast<int64_t>(v));
+}
+
+// The fallbacks are filled in from Options{} once the table is built.
+OptionField One(OptionKind kind, auto member, double min, double max) {
+  return OptionField{.key = "", .kind = kind, .member = member, .fallback = 0, .min = min, .max = max};
+}
+OptionField Length(auto member, const char* key = "") {
+  OptionField f = One(OptionKind::kLength, member, 0, kInt32Max);
+  f.key = key;
+  return f;
+}
+OptionField Switch(bool Options::*member) { return One(OptionKind::kSwitch, member, 0, 1); }
+// A length of the stock-length search: above 0 when the search is on.
+OptionField SearchLength(int32_t Options::*member, const char* key) {
+  OptionField f = One(OptionKind::kLength, member, 1, kInt32Max);
+  f.key = key;
+  return f;
+}
+
+// Each candidate of a length search is a whole run: more than
+// kMaxSearchedLengths of them are refused, with the step that would do.
+std::string LengthCandidates(const Options& o, const LengthText& text) {
+  if (o.length_search_min < 1 || o.length_search_step < 1 || o.length_search_max < o.length_search_min) return "";
+  const int64_t range = int64_t{o.length_search_max} - o.length_search_min;
+  const int64_t candidates = range / o.length_search_step + 1;
+  if (candidates <= kMaxSearchedLengths) return "";
+  const int64_t step = (range + kMaxSearchedLengths - 2) / (kMaxSearchedLengths - 1);  // rounded up
+  return "gives " + std::to_string(candidates) + " candidate lengths, more than the " +
+         std::to_string(kMaxSearchedLengths) + " tried at most; a step of at least " +
+         LengthOf(text, double(step)) + " would do";
+}
+
+static_assert(kMaxSearchedLengths == 1000, "the length search's description states the limit");
+
+std::vector<OptionSpec> BuildTable() {
+  using K = OptionKind;
+  using O = Options;
+  OptionField search_min = SearchLength(&O::length_search_min, "min");
+  OptionField search_max = SearchLength(&O::length_search_max, "max");
+  OptionField search_step = SearchLength(&O::length_search_step, "step");
+  search_min.required = search_max.required = true;
+  search_step.flag_optional = true;
+  std::vector<OptionSpec> table = {
+      {.key = "kerf", .flag = "--kerf", .unit = kLengthUnit, .description = "saw width", .fields = {Length(&O::kerf)}},
+      {.key = "profile_height",
+       .flag = "--profile-height",
+       .unit = kLengthUnit,
+       .description = "profile height, for the overlap of mitre cuts",
+       .fields = {Length(&O::profile_height)}},
+      {.key = "seed",
+       .flag = "--seed",
+       .unit = "",
+       .description = "seed of the search",
+       .fields = {One(K::kWhole, &O::seed, kInt32Min, kInt32Max)}},
+      {.key = "effort",
+       .flag = "--effort",
+       .unit = "",
+       .description = "more tries harder",
+       .fields = {One(K::kWhole, &O::effort, 1, 200)}},
+      {.key = "improve",
+       .flag = "--improve",
+       .unit = "",
+       .description = "search on from the strategies' plan until it is proven optimal (or the time limit)",
+       .fields = {Switch(&O::improve)}},
+      {.key = "time_limit",
+       .flag = "--time-limit",
+       .unit = "seconds",
+       .description = "wall-clock cap on the improvement search (0 = none): opt in only, as a plan it cuts short "
+                      "depends on the machine",
+       .fields = {One(K::kReal, &O::time_limit, 0, kUnbounded)}},
+      {.key = "objective",
+       .flag = "--objective",
+       .unit = "",
+       .description = "least waste, least stock cost or most value of the pieces cut",
+       .fields = {One(K::kChoice, &O::objective, 0, 2)},
+       .choices = {{"waste", int32_t(Objective::kLeastWaste)},
+                   {"cost", int32_t(Objective::kLeastCost)},
+                   {"value", int32_t(Objective::kMostValue)}}},
+      {.key = "max_pieces_per_bar",
+       .flag = "--max-pieces",
+       .unit = "",
+       .description = "most pieces on one bar (0 = no limit)",
+       .fields = {One(K::kWhole, &O::max_pieces_per_bar, 0, kInt32Max)}},
+      {.key = "forbidden_leftover",
+       .flag = "--forbidden-leftover",
+       .unit = kLengthUnit,
+       .description = "avoid leftovers strictly between min and max (0,0 = none): held wherever the improvement "
+                      "search finds a plan that cuts every piece without one; a bar that still leaves one is "
+                      "named in a warning",
+       .fields = {Length(&O::forbidden_leftover_min, "min"), Length(&O::forbidden_leftover_max, "max")},
+       .ordered = true},
+      {.key = "joint_allowance",
+       .flag = "--joint-allowance",
+       .unit = kLengthUnit,
+       .description = "extra length at joints whose angles differ",
+       .fields = {One(K::kFineLength, &O::joint_allowance, 0, kInt32Max)}},
+      {.key = "tolerance",
+       .flag = "--tolerance",
+       .unit = "",
+       .description = "tolerance of the engine's length and angle comparisons",
+       .fields = {One(K::kReal, &O::tolerance, 0, kUnbounded)}},
+      {.key = "mirrored",
+       .flag = "--mirrored",
+       .unit = "",
+       .description = "pieces may be cut mirrored",
+       .fields = {Switch(&O::allow_mirrored)}},
+      {.key = "reversed",
+       .flag = "--reversed",
+       .unit = "",
+       .description = "pieces may be turned end for end",
+       .fields = {Switch(&O::allow_reversed)}},
+      {.key = "swapped",
+       .flag = "--swapped",
+       .unit = "",
+       .description = "a piece's two angles may be exchanged",
+       .fields = {Switch(&O::allow_swapped)}},
+      {.key = "length_search",
+       .flag = "--length-search",
+       .unit = kLengthUnit,
+       .description = "search the best stock length from min to max (trim included), trying at most 1000 "
+                      "lengths; no stock list needed",
+       .fields = {search_min, search_max, search_step},
+       .zero_is_off = true,
+       .ordered = true,
+       .limit = LengthCandidates},
+      {.key = "trim",
+       .flag = "--trim",
+       .unit = kLengthUnit,
+       .description = "lost at the start of every bar",
+       .fields = {Length(&O::trim)}},
+      {.key = "min_remnant",
+       .flag = "--min-remnant",
+       .unit = kLengthUnit,
+       .description = "leftovers this long or longer are kept as offcuts",
+       .fields = {Length(&O::min_remnant)}},
+  };
+  // The defaults are Options' own, stated once there.
+  const Options defaults;
+  for (OptionSpec& spec : table)
+    for (OptionField& f : spec.fields) f.fallback = GetOptionField(defaults, f);
+  return table;
+}
+
+bool IsLength(OptionKind k) { return k == OptionKind::kLength || k == OptionKind::kFineLength; }
+
+std::string ChoiceWords(const OptionSpec& spec) {
+  std::string out;
+  for (size_t k = 0; k < spec.choices.size(); ++k) {
+    if (k > 0) out += k + 1 == spec.choices.size() ? " or " : ", ";
+    out += spec.choices[k].word;
+  }
+  return out;
+}
+
+// Why a value lies outside its field's range, in the user's words.
+std::string OutOfRange(const OptionField& f, double v, const LengthText& text) {
+  if (!std::isfinite(v)) return "must be a finite number";
+  if (IsLength(f.kind)) {
+    if (v > f.max) return "must not exceed " + LengthOf(text, f.max);
+    return f.min > 0 ? "must be positive" : "must not be negative";
+  }
+  if (f.max < kInt32Max) return "must lie between " + Number(f.min) + " and " + Number(f.max);
+  return f.min == 0 ? "must not be negative" : "must be at least " + Number(f.min);
+}
+
+}  // namespace
+
+const std::vector<OptionSpec>& OptionTable() {
+  static const std::vector<OptionSpec> table = BuildTable();
+  return table;
+}
+
+const OptionSpec* FindOption(std::string_view key) {
+  for (const OptionSpec& spec : OptionTable())
+    if (key == spec.key) return &spec;
+  return nullptr;
+}
+
+double GetOptionField(const Options& o, const OptionField& f) {
+  return std::visit([&o](auto member) { return static_cast<double>(o.*member); }, f.member);
+}
+
+void SetOptionField(Options& o, const OptionField& f, double value) {
+  std::visit(
+      [&](auto member) {
+        using T = std::remove_reference_t<decltype(o.*member)>;
+        if constexpr (std::is_same_v<T, bool>) o.*member = value != 0;
+        else if constexpr (std::is_same_v<T, double>) o.*member = value;
+        // Whole fields get values checked to lie within 32 bits; clamp the rest.
+        else o.*member = static_cast<T>(static_cast<int32_t>(std::isfinite(value) ? std::clamp(value, kInt32Min, kInt32Max) : 0.0));
+      },
+      f.member);
+}
+
+bool CheckOption(const OptionSpec& spec, const Options& o, const OptionField*& at, std::string& why, bool given,
+                 const LengthText& text) {
+  if (!given && spec.zero_is_off && GetOptionField(o, spec.fields[0]) == 0) return true;
+  for (const OptionField& f : spec.fields) {
+    const double v = GetOptionField(o, f);
+    at = &f;
+    if (f.kind == OptionKind::kChoice) {
+      bool known = false;
+      for (const OptionChoice& c : spec.choices) known = known || c.value == v;
+      if (!known) return why = "must be " + ChoiceWords(spec), false;
+    } else if (!(v >= f.min && v <= f.max)) {
+      return why = OutOfRange(f, v, text), false;
+    }
+  }
+  if (spec.ordered && GetOptionField(o, spec.fields[0]) > GetOptionField(o, spec.fields[1])) {
+    at = &spec.fields[1];
+    why = std::string("must not be below ") + spec.fields[0].key;
+    return false;
+  }
+  if (spec.limit) {
+    why = spec.limit(o, text);
+    at = &spec.fields.back();
+    return why.empty();
+  }
+  return true;
+}
+
+}  // namespace segra

@@ -1,0 +1,313 @@
+#include "api/solve.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "api/check_job.h"
+#include "api/joint.h"
+#include "api/job_bound.h"
+#include "plan_check.h"
+#include "run_state.h"
+#include "segra.h"
+
+namespace segra {
+
+namespace {
+
+// The engine's records of a job: one per piece and bar (quantities expanded,
+// in list order, id = record index) and the job's line of each.
+struct Records {
+  std::vector<int32_t> piece_line;
+  std::vector<int32_t> stock_line;
+};
+
+void ApplyOptions(TSegra& e, const Options& o) {
+  e.SetSawWidth(o.kerf);
+  e.SetProfileHeight(o.profile_height);
+  e.SetSeed(o.seed);
+  e.SetEffortLevel(o.effort);
+  e.SetImprove(o.improve);
+  e.SetTimeLimit(o.time_limit);
+  e.SetObjective(static_cast<int>(o.objective));
+  e.SetMaxPartsPerBar(o.max_pieces_per_bar);
+  e.SetForbiddenLeftover(o.forbidden_leftover_min, o.forbidden_leftover_max);
+  e.SetJointAllowance(o.joint_allowance);
+  e.SetTolerance(o.tolerance);
+  e.SetOrientations(o.allow_mirrored ? 1 : 0, o.allow_reversed ? 1 : 0, o.allow_swapped ? 1 : 0);
+  // The engine's bars are the stock less the trim.
+  if (o.length_search_min > 0)
+    e.SetLengthSearch(o.length_search_min - o.trim, o.length_search_max - o.trim, o.length_search_step);
+}
+
+Records Load(TSegra& e, const Job& job, const Options& o) {
+  Records r;
+  for (size_t line = 0; line < job.pieces.size(); ++line)
+    r.piece_line.insert(r.piece_line.end(), static_cast<size_t>(job.pieces[line].quantity), int32_t(line));
+  e.SetPartCount(static_cast<int>(r.piece_line.size()));
+  for (int32_t k = 0; k < static_cast<int32_t>(r.piece_line.size()); ++k) {
+    const Piece& p = job.pieces[static_cast<size_t>(r.piece_line[static_cast<size_t>(k)])];
+    e.SetPart(k, p.length, p.angle1, p.angle2, k);
+    e.SetPartGroup(k, p.group);
+    e.SetPartValue(k, p.value);
+  }
+  if (o.length_search_min <= 0) {
+    for (size_t line = 0; line < job.stock.size(); ++line) {
+      const Stock& t = job.stock[line];
+      const int32_t bars = t.unlimited ? BarsAnyPlanCanUse(job.pieces, t.length, o.trim) : t.quantity;
+      r.stock_line.insert(r.stock_line.end(), static_cast<size_t>(bars), int32_t(line));
+    }
+  }
+  e.SetStockCount(static_cast<int>(r.stock_line.size()));
+  for (int32_t k = 0; k < static_cast<int32_t>(r.stock_line.size()); ++k) {
+    const Stock& t = job.stock[static_cast<size_t>(r.stock_line[static_cast<size_t>(k)])];
+    e.SetStock(k, t.length - o.trim, k);
+    e.SetStockGroup(k, t.group);
+    e.SetStockCost(k, t.cost);
+  }
+  ApplyOptions(e, o);
+  return r;
+}
+
+struct Run {
+  const Job& job;
+  const Options& options;
+  const Callbacks& callbacks;
+  TSegra& engine;
+  Records records;
+  Result result;
+  Progress progress;
+  bool stopped = false;
+  bool finished = false;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
+bool SameSummary(const PlanSummary& a, const PlanSummary& b) {
+  return a.bars == b.bars && a.unplaced == b.unplaced && a.stock_used == b.stock_used && a.cost == b.cost;
+}
+
+void Report(Run& run, Progress::Kind kind) {
+  Progress& p = run.progress;
+  p.kind = kind;
+  p.elapsed_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start).count();
+  if (run.callbacks.progress) run.callbacks.progress(p);
+  // The run ends at its next check, keeping the best plan so far.
+  if (run.callbacks.interrupt && !run.engine.StopRequested() && run.callbacks.interrupt()) {
+    run.engine.RequestStop();
+    run.stopped = true;
+  }
+}
+
+void OnStrategy(const TSegraProgress& t, void* data) {
+  Run& run = *static_cast<Run*>(data);
+  Progress& p = run.progress;
+  ++p.strategies_started;
+  p.strategy = t.strategy;
+  p.strategy_position = t.strategy_position;
+  p.strategy_count = t.strategy_count;
+  p.pass = t.pass;
+  p.passes = t.passes;
+  const PlanSummary best{t.best_bars, t.best_unplaced,
+                         t.best_stock_used + int64_t{run.options.trim} * std::max(t.best_bars, 0), t.best_cost};
+  // The progress carries the run's best plan, which only ever gets better.
+  const bool improved = best.bars >= 0 && !SameSummary(best, p.best);
+  p.best = best;
+  if (improved && run.callbacks.improved) run.callbacks.improved(best);
+  Report(run, Progress::Kind::kStrategy);
+}
+
+void OnBar(void* data) {
+  Run& run = *static_cast<Run*>(data);
+  ++run.progress.bars_started;
+  Report(run, Progress::Kind::kBar);
+}
+
+// Lays the bar's pieces along it: positions from the bar's physical start,
+// the cuts, overlaps and allowances between them, the cut after the last.
+void Lay(Bar& bar, const Options& o, int32_t engine_length) {
+  double used = 0.0;
+  for (size_t i = 0; i < bar.pieces.size(); ++i) {
+    CutPiece& p = bar.pieces[i];
+    if (i == 0) {
+      p.position = o.trim;
+      used = p.length;
+      continue;
+    }
+    const Joint j = JointBetween(bar.pieces[i - 1].angle2, p.angle1, o);
+    p.kerf_before = j.kerf;
+    p.overlap_before = j.overlap;
+    p.allowance_before = j.allowance;
+    p.position = o.trim + used + j.kerf - j.overlap + j.allowance;
+    used += p.length + j.kerf - j.overlap + j.allowance;
+    bar.kerf += j.kerf;
+    bar.overlap += j.overlap;
+    bar.allowance += j.allowance;
+  }
+  if (!bar.pieces.empty()) bar.kerf += std::clamp(engine_length - used, 0.0, double(o.kerf));
+}
+
+Bar ReadBar(const Run& run, const BarUtilization& b, std::vector<char>& placed) {
+  const TSegra& e = run.engine;
+  const Options& o = run.options;
+  const bool searched = o.length_search_min > 0;
+  const bool known = b.stock_index >= 0 && b.stock_index < e.stock.count && e.stock.Exists();
+  const int32_t engine_length = known ? e.stock[b.stock_index].length : 0;
+  Bar bar;
+  bar.stock_length = engine_length + o.trim;
+  bar.leftover = b.waste;
+  if (!searched && b.stock_index >= 0 && b.stock_index < static_cast<int32_t>(run.records.stock_line.size())) {
+    bar.stock = run.records.stock_line[static_cast<size_t>(b.stock_index)];
+    bar.cost = run.job.stock[static_cast<size_t>(bar.stock)].cost;
+  }
+  for (int32_t pos = 0; pos < b.count && e.parts.Exists(); ++pos) {
+    const PartPlacement& how = b.placements[static_cast<size_t>(pos)];
+    if (how.part < 0 || how.part >= e.parts.count) continue;
+    const part1d& raw = e.parts[how.part];
+    CutPiece p;
+    p.piece = run.records.piece_line[static_cast<size_t>(how.part)];
+    p.length = raw.length;
+    EffectiveAngles(raw, how, p.angle1, p.angle2);
+    p.mirrored = how.mirrored != 0;
+    p.reversed = how.reversed != 0;
+    p.swapped = how.swapped != 0;
+    bar.pieces_length += p.length;
+    placed[static_cast<size_t>(how.part)] = 1;
+    bar.pieces.push_back(p);
+  }
+  Lay(bar, o, engine_length);
+  bar.offcut = o.min_remnant > 0 && b.waste >= o.min_remnant;
+  return bar;
+}
+
+// Why the pieces of each line that no bar holds were left out.
+void ReadUnplaced(Run& run, const std::vector<char>& placed) {
+  const TSegra& e = run.engine;
+  const Options& o = run.options;
+  const SolutionSegra& plan = e.Solution();
+  std::vector<int32_t> left(run.job.pieces.size(), 0);
+  for (size_t k = 0; k < placed.size(); ++k)
+    if (!placed[k]) ++left[static_cast<size_t>(run.records.piece_line[k])];
+  const bool searched = o.length_search_min > 0;
+  int64_t room = searched ? int64_t{o.length_search_max} - o.trim : 0;
+  for (const Stock& t : run.job.stock)
+    if (!searched) room = std::max<int64_t>(room, int64_t{t.length} - o.trim);
+  for (size_t line = 0; line < left.size(); ++line) {
+    if (left[line] == 0) continue;
+    const int32_t length = run.job.pieces[line].length;
+    UnplacedReason reason = UnplacedReason::kNoStockLeft;
+    if (length > room) {
+      reason = UnplacedReason::kLongerThanStock;
+    } else if (searched) {
+      reason = UnplacedReason::kKeptOff;  // a search offers a bar per piece
+    } else {
+      for (size_t k = 0; k < run.records.stock_line.size(); ++k) {
+        const bool unused = k >= plan.stock_bar.size() || plan.stock_bar[k] == -1;
+        if (unused && run.job.stock[static_cast<size_t>(run.records.stock_line[k])].length - o.trim >= length) {
+          reason = UnplacedReason::kKeptOff;
+          break;
+        }
+      }
+    }
+    run.result.unplaced.push_back({static_cast<int32_t>(line), left[line], reason});
+  }
+}
+
+void ReadStatistics(Result& r, const TSegra& e) {
+  r.best_strategy = e.BestStrategy();
+  for (int k = 0; k < kStrategySlots; ++k) {
+    const TStrategyStats& st = e.StrategyStats()[static_cast<size_t>(k)];
+    if (st.placed_length == -1 && st.seconds < 0) continue;
+    r.strategies.push_back(
+        {k, StrategyName(k), st.placed_length, st.used_length, st.seconds, st.total_waste, st.total_cost});
+  }
+}
+
+// Reads the plan while it exists: inside OnFinish.
+void OnFinish(void* data) {
+  Run& run = *static_cast<Run*>(data);
+  TSegra& e = run.engine;
+  const Options& o = run.options;
+  Result& r = run.result;
+  const SolutionSegra& plan = e.Solution();
+  std::vector<char> placed(static_cast<size_t>(std::max(e.parts.count, 0)), 0);
+  for (const auto& b : plan.bars) {
+    Bar bar = ReadBar(run, *b, placed);
+    r.stock_used += bar.stock_length;
+    r.pieces_length += bar.pieces_length;
+    r.leftover += bar.leftover;
+    (bar.offcut ? r.offcuts : r.scrap) += bar.leftover;
+    r.kerf += bar.kerf;
+    r.cost += bar.cost;
+    r.pieces_placed += static_cast<int64_t>(bar.pieces.size());
+    for (const CutPiece& p : bar.pieces) r.value += run.job.pieces[static_cast<size_t>(p.piece)].value;
+    r.bars.push_back(std::move(bar));
+  }
+  r.waste_percent = r.stock_used > 0 ? r.scrap / double(r.stock_used) * 100.0 : 0.0;
+  if (o.length_search_min > 0 && !r.bars.empty()) r.searched_length = r.bars.front().stock_length;
+  ReadUnplaced(run, placed);
+  ReadStatistics(r, e);
+
+  // A plan that cuts every piece lets the bound's search stop as soon as it
+  // proves the plan the best possible.
+  KnownPlan known;
+  const double bars = static_cast<double>(r.bars.size());
+  if (r.unplaced.empty()) {
+    known.bars = bars;
+    known.stock_length = static_cast<double>(r.stock_used) - static_cast<double>(o.trim) * bars;
+    known.cost = r.cost;
+  }
+  r.bound = JobBound(e, run.job, o, ComputeLowerBound(e, known), r.pieces_placed);
+  UpdateGap(r.bound, bars, static_cast<double>(r.stock_used), r.cost);
+
+  // Checked by code that shares nothing with the builders, so that a fault of
+  // theirs never reaches a saw.
+  for (std::string& fault : CheckSolution(e, plan)) r.issues.push_back({"", std::move(fault)});
+  run.finished = true;
+}
+
+Status StatusOf(const Run& run) {
+  const Result& r = run.result;
+  if (!r.issues.empty()) return Status::kInternalFault;
+  if (run.stopped) return Status::kStopped;
+  if (run.engine.TimeLimitReached()) return Status::kTimeLimit;
+  if (r.unplaced.empty() && r.bound.kind != BoundKind::kNone && r.bound.gap == 0.0) return Status::kOptimal;
+  return Status::kFeasible;
+}
+
+}  // namespace
+
+const char* StatusName(Status status) {
+  switch (status) {
+    case Status::kOptimal: return "optimal";
+    case Status::kFeasible: return "feasible";
+    case Status::kStopped: return "stopped";
+    case Status::kTimeLimit: return "time limit";
+    case Status::kInvalidInput: return "invalid input";
+    case Status::kInternalFault: return "internal fault";
+  }
+  return "";
+}
+
+Result Solve(const Job& job, const Options& options, const Callbacks& callbacks) {
+  Result refused;
+  refused.issues = CheckJob(job, options);
+  if (!refused.issues.empty()) return refused;
+
+  TSegra engine;
+  Run run{job, options, callbacks, engine, Load(engine, job, options), {}, {}};
+  run.progress.time_limit = options.time_limit;
+  engine.OnFinish = {&OnFinish, &run};
+  if (callbacks.progress || callbacks.improved || callbacks.interrupt) {
+    engine.OnProgress = {&OnStrategy, &run};
+    engine.OnNewBar = {&OnBar, &run};
+  }
+  engine.Optimize();
+  if (!run.finished) {
+    run.result.issues.push_back({"", "the run ended without a plan"});
+  }
+  run.result.status = StatusOf(run);
+  return std::move(run.result);
+}
+
+}  // namespace segra
