@@ -5,9 +5,9 @@ namespace segra::io {
 segra::Job JobOf(const Problem& problem) {
   segra::Job job;
   for (const PieceSpec& p : problem.pieces)
-    job.pieces.push_back({p.length, p.quantity, p.angle1, p.angle2, p.label, p.group, p.value, "", ""});
+    job.pieces.push_back({p.length, p.quantity, p.angle1, p.angle2, p.label, p.group, p.value, p.material, p.order});
   for (const StockSpec& t : problem.stock)
-    job.stock.push_back({t.length, t.quantity, t.unlimited, t.cost, t.group, t.label, ""});
+    job.stock.push_back({t.length, t.quantity, t.unlimited, t.cost, t.group, t.label, t.material});
   return job;
 }
 

@@ -59,6 +59,8 @@ void CheckPieces(const Job& job, const Options& o, Issues& out) {
     records += std::max(p.quantity, 0);
     if (records > kMaxJobRecords && records - p.quantity <= kMaxJobRecords)
       out.Add(At("pieces", k, "quantity"), "more than " + std::to_string(kMaxJobRecords) + " pieces in all");
+    if (p.material != job.pieces[0].material)
+      out.Add(At("pieces", k, "material"), "differs from the first piece's: plan each material alone");
     mitred = mitred || p.angle1 != 90.0 || p.angle2 != 90.0;
     longest = std::max(longest, p.length);
   }
@@ -82,6 +84,10 @@ void CheckPieces(const Job& job, const Options& o, Issues& out) {
 
 void CheckStock(const Job& job, const Options& o, Issues& out) {
   if (job.stock.empty()) out.Add("stock", "the stock list is empty");
+  else if (!job.pieces.empty() && std::none_of(job.stock.begin(), job.stock.end(), [&job](const Stock& t) {
+             return StockServes(job, t);
+           }))
+    out.Add("pieces[0].material", "no stock line is of this material");
   int64_t records = 0, engine_records = 0;
   for (size_t k = 0; k < job.stock.size() && !out.Full(); ++k) {
     const Stock& t = job.stock[k];
@@ -90,7 +96,8 @@ void CheckStock(const Job& job, const Options& o, Issues& out) {
       out.Add(At("stock", k, "length"), "must be longer than the trim of " + std::to_string(o.trim));
     if (!t.unlimited && t.quantity < 1) out.Add(At("stock", k, "quantity"), "must be at least 1");
     if (!std::isfinite(t.cost) || t.cost < 0) out.Add(At("stock", k, "cost"), "must be a number not below 0");
-    const int64_t bars = t.unlimited ? BarsAnyPlanCanUse(job.pieces, t.length, o.trim) : std::max(t.quantity, 0);
+    if (!StockServes(job, t)) continue;
+    const int64_t bars = t.unlimited ? BarsAnyPlanCanUse(job.pieces, t, o.trim) : std::max(t.quantity, 0);
     engine_records += bars;
     if (engine_records > kMaxStockRecords && engine_records - bars <= kMaxStockRecords)
       out.Add(At("stock", k, "quantity"), "the stock lines need more than " + std::to_string(kMaxStockRecords) +
@@ -106,11 +113,15 @@ void CheckStock(const Job& job, const Options& o, Issues& out) {
 
 }  // namespace
 
-int32_t BarsAnyPlanCanUse(const std::vector<Piece>& pieces, int32_t stock_length, int32_t trim) {
-  const int64_t room = int64_t{stock_length} - trim;
+bool StockServes(const Job& job, const Stock& stock) {
+  return job.pieces.empty() || stock.material == job.pieces[0].material;
+}
+
+int32_t BarsAnyPlanCanUse(const std::vector<Piece>& pieces, const Stock& stock, int32_t trim) {
+  const int64_t room = int64_t{stock.length} - trim;
   int64_t fitting = 0;
   for (const Piece& p : pieces)
-    if (p.length <= room) fitting += std::max(p.quantity, 0);
+    if (p.length <= room && p.material == stock.material) fitting += std::max(p.quantity, 0);
   return static_cast<int32_t>(std::clamp<int64_t>(fitting, 1, kMaxJobRecords));
 }
 

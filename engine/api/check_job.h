@@ -22,9 +22,12 @@ inline constexpr int64_t kMaxSearchedLengths = 1000;
 // when Solve may run.
 std::vector<Issue> CheckJob(const Job& job, const Options& options, size_t limit = 20);
 
-// Bars of `stock_length` that any plan of these pieces can use: every cut
-// bar holds at least one piece that fits it (less the trim). At least 1, at
-// most kMaxJobRecords.
-int32_t BarsAnyPlanCanUse(const std::vector<Piece>& pieces, int32_t stock_length, int32_t trim);
+// Bars of `stock` that any plan of these pieces can use: every cut bar
+// holds at least one piece of its material that fits it (less the trim). At
+// least 1, at most kMaxJobRecords.
+int32_t BarsAnyPlanCanUse(const std::vector<Piece>& pieces, const Stock& stock, int32_t trim);
+
+// The stock lines a run uses: those of the pieces' material.
+bool StockServes(const Job& job, const Stock& stock);
 
 }  // namespace segra

@@ -55,7 +55,8 @@ Records Load(TSegra& e, const Job& job, const Options& o) {
   if (o.length_search_min <= 0) {
     for (size_t line = 0; line < job.stock.size(); ++line) {
       const Stock& t = job.stock[line];
-      const int32_t bars = t.unlimited ? BarsAnyPlanCanUse(job.pieces, t.length, o.trim) : t.quantity;
+      if (!StockServes(job, t)) continue;
+      const int32_t bars = t.unlimited ? BarsAnyPlanCanUse(job.pieces, t, o.trim) : t.quantity;
       r.stock_line.insert(r.stock_line.end(), static_cast<size_t>(bars), int32_t(line));
     }
   }
@@ -191,7 +192,7 @@ void ReadUnplaced(Run& run, const std::vector<char>& placed) {
   const bool searched = o.length_search_min > 0;
   int64_t room = searched ? int64_t{o.length_search_max} - o.trim : 0;
   for (const Stock& t : run.job.stock)
-    if (!searched) room = std::max<int64_t>(room, int64_t{t.length} - o.trim);
+    if (!searched && StockServes(run.job, t)) room = std::max<int64_t>(room, int64_t{t.length} - o.trim);
   for (size_t line = 0; line < left.size(); ++line) {
     if (left[line] == 0) continue;
     const int32_t length = run.job.pieces[line].length;

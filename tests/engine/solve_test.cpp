@@ -64,6 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "options.length_search.step", "a step of at least 5 would do"},
         RefusedCase{"too many pieces", [](Job& j, Options&) { j.pieces[0].quantity = 1000000; },
                     "pieces[1].quantity", "more than 1000000 pieces"},
+        RefusedCase{"two materials", [](Job& j, Options&) { j.pieces[1].material = "oak"; }, "pieces[1].material",
+                    "plan each material alone"},
+        RefusedCase{"no stock of the material",
+                    [](Job& j, Options&) { j.pieces[0].material = j.pieces[1].material = "oak"; },
+                    "pieces[0].material", "no stock line"},
         RefusedCase{"cuts cross",
                     [](Job& j, Options& o) {
                       o.profile_height = 6;
@@ -128,6 +133,14 @@ TEST(Solve, SaysWhyPiecesStayOff) {
   EXPECT_EQ(r.unplaced[1].count, 3);
   EXPECT_EQ(r.unplaced[1].reason, UnplacedReason::kNoStockLeft);
   EXPECT_EQ(r.bound.kind, BoundKind::kNone);
+}
+
+TEST(Solve, CutsOnlyStockOfThePiecesMaterial) {
+  Job job{{{.length = 4000, .quantity = 2, .material = "oak"}},
+          {{.length = 9000, .quantity = 5, .material = "pine"}, {.length = 5000, .unlimited = true, .material = "oak"}}};
+  const Result r = Solve(job);
+  ASSERT_EQ(r.bars.size(), 2u);
+  for (const Bar& bar : r.bars) EXPECT_EQ(bar.stock, 1);
 }
 
 TEST(Solve, UnlimitedStockAndScrapAgainstOffcuts) {
