@@ -380,30 +380,9 @@ PlanBound InputBound(const TSegra& engine, const Problem& problem, const LowerBo
 // search is consumed only after OnFinish), and a known plan only lets the
 // search stop sooner at the value it would reach anyway: no valid bound passes
 // a plan that cuts every piece. So it is the bound computed here, unchanged.
-// The input's bound raised to what the run's search proved (a branch and
-// price that closed its tree proves the plan's own figure): in bars, no bar
-// is longer than the longest, so the proven length needs at least that many.
-LowerBound WithRunProof(const TSegra& engine, LowerBound bound) {
-  const double proven = engine.ProvenStockBound();
-  if (!(proven > 0.0) || bound.kind == LowerBoundKind::kNone) return bound;
-  double value = proven;
-  if (bound.kind == LowerBoundKind::kBars) {
-    int64_t longest = 0;
-    const int32_t count = std::min<int32_t>(engine.stock.count, static_cast<int32_t>(engine.stock.items.size()));
-    for (int32_t s = 0; s < count; ++s) longest = std::max<int64_t>(longest, engine.stock[s].length);
-    if (longest <= 0) return bound;
-    value = std::ceil(proven / static_cast<double>(longest) - 1e-9);
-  }
-  if (value > bound.value) {
-    bound.value = value;
-    bound.source = "search";
-  }
-  return bound;
-}
-
 void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem, const LowerBound* input_bound) {
   if (input_bound) {
-    plan.lower_bound = InputBound(engine, problem, WithRunProof(engine, *input_bound), plan.pieces_placed);
+    plan.lower_bound = InputBound(engine, problem, segra::WithRunProof(engine, *input_bound), plan.pieces_placed);
     UpdateGap(plan);
     return;
   }
@@ -416,7 +395,7 @@ void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem, con
     known.cost = plan.total_cost;
   }
   plan.lower_bound =
-      InputBound(engine, problem, WithRunProof(engine, ComputeLowerBound(engine, known)), plan.pieces_placed);
+      InputBound(engine, problem, segra::WithRunProof(engine, ComputeLowerBound(engine, known)), plan.pieces_placed);
   UpdateGap(plan);
 }
 

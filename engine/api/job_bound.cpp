@@ -62,6 +62,26 @@ double CapacityCostBound(const Job& job, const Options& o) {
   return std::max(fractional, whole);
 }
 
+// In bars, no bar is longer than the longest, so the proven length needs at
+// least that many.
+LowerBound WithRunProof(const TSegra& engine, LowerBound bound) {
+  const double proven = engine.ProvenStockBound();
+  if (!(proven > 0.0) || bound.kind == LowerBoundKind::kNone) return bound;
+  double value = proven;
+  if (bound.kind == LowerBoundKind::kBars) {
+    int64_t longest = 0;
+    const int32_t count = std::min<int32_t>(engine.stock.count, static_cast<int32_t>(engine.stock.items.size()));
+    for (int32_t s = 0; s < count; ++s) longest = std::max<int64_t>(longest, engine.stock[s].length);
+    if (longest <= 0) return bound;
+    value = std::ceil(proven / static_cast<double>(longest) - 1e-9);
+  }
+  if (value > bound.value) {
+    bound.value = value;
+    bound.source = "search";
+  }
+  return bound;
+}
+
 Bound JobBound(const TSegra& engine, const Job& job, const Options& o, const LowerBound& bound,
                int64_t pieces_placed) {
   Bound b;

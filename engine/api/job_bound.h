@@ -19,6 +19,11 @@ namespace segra {
 Bound JobBound(const TSegra& engine, const Job& job, const Options& options, const LowerBound& bound,
                int64_t pieces_placed);
 
+// The input's bound raised to what the run's search proved (a branch and
+// price that closed its tree proves the plan's own figure). Call while the
+// engine still holds the run's input: inside OnFinish.
+LowerBound WithRunProof(const TSegra& engine, LowerBound bound);
+
 // The least stock cost a plan cutting every piece can have, counted by the
 // capacity the bars must offer; -1 when no such bound holds (nested mitres,
 // a length search) or the stock cannot hold the pieces.

@@ -258,7 +258,7 @@ void OnFinish(void* data) {
     known.stock_length = static_cast<double>(r.stock_used) - static_cast<double>(o.trim) * bars;
     known.cost = r.cost;
   }
-  r.bound = JobBound(e, run.job, o, ComputeLowerBound(e, known), r.pieces_placed);
+  r.bound = JobBound(e, run.job, o, WithRunProof(e, ComputeLowerBound(e, known)), r.pieces_placed);
   UpdateGap(r.bound, bars, static_cast<double>(r.stock_used), r.cost);
 
   // Checked by code that shares nothing with the builders, so that a fault of
