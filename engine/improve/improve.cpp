@@ -34,6 +34,7 @@ bool SearchApplies(const TSegra& engine, const part1d_array& P) {
 constexpr double kBaseWork = 7.5e8;
 constexpr double kWorkPerEffort = 7.5e7;
 constexpr double kTypesPerBudget = 100.0;
+constexpr double kLeastScale = 0.1;
 // Branch and price, where the dives end without a proof, gets this many
 // times their budget: a tree closes in some hundreds of nodes where the
 // dives cannot prove anything at all.
@@ -138,7 +139,11 @@ void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, con
     DivingLimits limits;
     // A job of many piece types needs more work for each LP (a dense basis
     // of one row per type) and more dive steps: the budget grows with them.
-    const double scale = std::max(1.0, static_cast<double>(job.types.size()) / kTypesPerBudget);
+    // A job of few types shrinks it down to a tenth: its LPs cost little,
+    // so a tenth still dives as often, and a job the bound cannot prove
+    // (mitred pieces, whose relaxation takes each piece at its least length)
+    // no longer spends a second on a few dozen pieces.
+    const double scale = std::max(kLeastScale, static_cast<double>(job.types.size()) / kTypesPerBudget);
     limits.work_budget = (kBaseWork + kWorkPerEffort * engine.effort_level) * scale;
     limits.max_discrepancies = engine.effort_level >= 100 ? 3 : engine.effort_level >= 20 ? 2 : 1;
     if (engine.time_limit > 0.0)
