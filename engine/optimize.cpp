@@ -10,6 +10,7 @@
 #include "clock.h"
 #include "compare.h"
 #include "improve/improve.h"
+#include "place_the_rest.h"
 #include "run_state.h"
 #include "segra.h"
 #include "singlebar/resequence.h"
@@ -44,7 +45,7 @@ void PlanBothVariants(TSegra& engine, SolutionSegra& plan, const part1d_array& P
                       const Orderings& K, int32_t work_stock, int32_t work_parts) {
   ++engine.State().progress.pass;
   RunStrategies(engine, plan, P, K.K0, K.K1, K.K2, K.K3);
-  if (AllSquareCut(P) || engine.StopRequested()) return;
+  if (AllSquareCut(P) || engine.Stopping()) return;
   HoldBestProgress(engine, plan);
   ++engine.State().progress.pass;
   part1d_array A;
@@ -106,10 +107,11 @@ void NormalRun(TSegra& engine, part1d_array& W) {
   if (engine.State().stock_group_count == 1) {
     PlanBothVariants(engine, plan, W, K, K.K0.count, W.count);
     ImprovePlan(engine, plan, W, K.K0);
+    if (engine.State().time_limit_reached) PlaceTheRest(engine, plan, W, K.K0);
     return;
   }
   int32_t m = 0;
-  for (int32_t g = 0; g < engine.State().stock_group_count && !engine.StopRequested(); ++g) {
+  for (int32_t g = 0; g < engine.State().stock_group_count && !engine.Stopping(); ++g) {
     const int32_t last = engine.State().stock_group_last[static_cast<size_t>(g)];
     Orderings G;
     CopyRange(K.K0, m, last, G.K0);
@@ -130,6 +132,7 @@ void NormalRun(TSegra& engine, part1d_array& W) {
     SetEarlierGroups(engine, plan);
     m = last + 1;
   }
+  if (engine.State().time_limit_reached) PlaceTheRest(engine, plan, W, K.K0);
 }
 
 // Replaces the engine's stock list by n bars of one length, ids 0..n-1.
@@ -198,7 +201,7 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
         best_length = static_cast<int32_t>(L);
       }
       if (best_length >= 0) HoldBestProgress(engine, best);  // every candidate plans the same pieces
-      if (!AllSquareCut(W) && !engine.StopRequested()) {
+      if (!AllSquareCut(W) && !engine.Stopping()) {
         part1d_array A;
         BuildAdjustedCopy(engine, W, A);
         plan.Reset();
@@ -217,7 +220,7 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
       Raise(engine.OnAfterLengthSearched);
       engine.idle = false;
       engine.State().length_search_candidate = 0;
-      if (engine.StopRequested()) break;
+      if (engine.Stopping()) break;
     }
     plan.CopyFrom(best);
   }
@@ -270,6 +273,10 @@ void TSegra::Optimize() {
   run.run_start_ms = MillisecondClock();
   run.time_limit_reached = false;
   run.proven_cost = 0.0;
+  // Capped at 31 years so that the milliseconds fit their integer.
+  run.deadline_ms = time_limit > 0.0
+      ? run.run_start_ms + static_cast<int64_t>(std::ceil(std::min(time_limit, 1e9) * 1000.0))
+      : -1;
   run.stock_group_last.clear();
   part1d_array W;
   W.Allocate(parts.count);

@@ -1,5 +1,6 @@
 #include "run_state.h"
 
+#include "clock.h"
 #include "singlebar/single_bar_optimization.h"
 
 namespace segra {
@@ -8,5 +9,11 @@ namespace segra {
 TRunState::TRunState() : single_bar(std::make_unique<TSingleBarOptimization>(&random)) {}
 
 TRunState::~TRunState() = default;
+
+bool TRunState::PastDeadline() {
+  if (deadline_ms < 0) return false;
+  if (!time_limit_reached && MillisecondClock() >= deadline_ms) time_limit_reached = true;
+  return time_limit_reached;
+}
 
 }  // namespace segra

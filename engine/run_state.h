@@ -38,11 +38,16 @@ struct TRunState {
   int32_t length_search_candidate = 0;  // progress, set only during OnAfterLengthSearched
   int32_t length_search_done = 0;
   int32_t length_search_total = 0;
-  bool time_limit_reached = false;  // the last run's search was cut by time_limit
+  bool time_limit_reached = false;  // the last run was ended by time_limit
   // A lower bound the last run's search proved on the cost of every plan of
   // the whole input (stock length, or cost under least cost), 0 when none.
   double proven_cost = 0.0;
   int64_t run_start_ms = 0;         // MillisecondClock at the start of the run
+  int64_t deadline_ms = -1;         // MillisecondClock value the run ends at, -1 = none
+  // True once the deadline has passed (and from then on for the whole run),
+  // recording it in time_limit_reached; without a deadline it never reads
+  // the clock, so a run without a time limit is the same on every machine.
+  bool PastDeadline();
   TSegraProgress progress;          // the latest OnProgress record
   // The progress's best plan stands for the run, not for one pass: the bars
   // of the stock groups planned before add in (`earlier`), and while a pass

@@ -18,6 +18,8 @@ TSegra::~TSegra() = default;
 
 bool TSegra::Accepting() const { return idle && !state_->running; }
 
+bool TSegra::Stopping() const { return idle || StopRequested() || state_->PastDeadline(); }
+
 // ---------------------------------------------------------------- input
 
 void TSegra::SetStockCount(int count) {

@@ -146,8 +146,11 @@ class TSegra {
   // The improvement search after the strategies (engine/improve/improve.h):
   // off by default, so that a run is the described one.
   void SetImprove(bool on);            // idle only
-  // A wall-clock cap on the whole Optimize, for the improvement search; 0 =
-  // none (the default). Negative or not finite values are ignored. Idle only.
+  // A wall-clock cap on the whole Optimize, strategies and improvement
+  // search alike; 0 = none (the default). When it passes, the run ends at its
+  // next check as after RequestStop, with the best plan so far, and
+  // TimeLimitReached says so. Opt in only: a plan cut short by the clock
+  // depends on the machine. Negative or not finite values are ignored. Idle only.
   void SetTimeLimit(double seconds);
 
   // --- The run: plans the cut and raises OnFinish before it returns. A call
@@ -164,8 +167,9 @@ class TSegra {
   // while no run is in progress is dropped.
   void RequestStop() { stop_requested_.store(true, std::memory_order_relaxed); }
   bool StopRequested() const { return stop_requested_.load(std::memory_order_relaxed); }
-  // The strategies' check between their steps: true when they should end now.
-  bool Stopping() const { return idle || StopRequested(); }
+  // The strategies' check between their steps: true when they should end now
+  // (a stop request, or the time limit has passed).
+  bool Stopping() const;
 
   // --- Results: valid only while idle inside OnFinish / OnAfterLengthSearched.
   void GetTotalWaste(double& waste);
@@ -183,7 +187,7 @@ class TSegra {
   void GetLengthSearchProgress(int& length, int& done, int& total);
   // What the last run leaves beside the plan, readable from its events and
   // after it returns: the strategy whose plan was kept (-1 = none), each
-  // strategy's statistics, and whether the time limit cut the run short.
+  // strategy's statistics, and whether the time limit ended the run.
   int32_t BestStrategy() const;
   const std::array<TStrategyStats, kStrategySlots>& StrategyStats() const;
   bool TimeLimitReached() const;

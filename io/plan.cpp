@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "angles.h"
@@ -173,8 +174,26 @@ double RelayBar(PlanBar& bar, const Settings& s) {
 
 namespace {
 
-// ReadPlan with the bound of the input when it is known already.
-Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound* input_bound);
+using Clock = std::chrono::steady_clock;
+
+// A moment a search must end by, as the engine's searches ask it.
+struct Deadline {
+  std::optional<Clock::time_point> at;  // none: no limit
+  bool passed = false;
+
+  StopCheck Check() {
+    return {[](void* data) {
+              auto& d = *static_cast<Deadline*>(data);
+              if (d.at && Clock::now() >= *d.at) d.passed = true;
+              return d.passed;
+            },
+            this};
+  }
+};
+
+// ReadPlan with the bound of the input when it is known already; `stop` may
+// end the bound's search early.
+Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound* input_bound, StopCheck stop);
 
 struct SolveContext {
   const Problem* problem = nullptr;
@@ -188,6 +207,9 @@ struct SolveContext {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   bool finished = false;
   bool stopped = false;  // the caller's StopRequest asked the run to end
+  // The time limit covers the whole call: the bounds before and after the
+  // engine's run as well as the run.
+  Deadline deadline;
 };
 
 void Report(SolveContext& c, ProgressEvent::Kind kind) {
@@ -229,13 +251,14 @@ void OnBar(void* data) {
 
 void OnFinished(void* data) {
   auto& c = *static_cast<SolveContext*>(data);
-  c.plan = ReadPlanWithBound(*c.engine, *c.problem, c.has_input_bound ? &c.input_bound : nullptr);
+  c.plan = ReadPlanWithBound(*c.engine, *c.problem, c.has_input_bound ? &c.input_bound : nullptr, c.deadline.Check());
   c.finished = true;
 }
 
-void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem, const LowerBound* input_bound);
+void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem, const LowerBound* input_bound,
+                   StopCheck stop);
 
-Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound* input_bound) {
+Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound* input_bound, StopCheck stop) {
   const Settings& s = problem.settings;
   Plan plan;
   plan.name = problem.name;
@@ -347,14 +370,14 @@ Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound*
     plan.strategies.push_back(
         {k, StrategyName(k), st.placed_length, st.used_length, st.seconds, st.total_waste, st.total_cost});
   }
-  SetLowerBound(plan, engine, problem, input_bound);
+  SetLowerBound(plan, engine, problem, input_bound, stop);
   plan.time_limit_reached = engine.TimeLimitReached();
   return plan;
 }
 
 }  // namespace
 
-Plan ReadPlan(TSegra& engine, const Problem& problem) { return ReadPlanWithBound(engine, problem, nullptr); }
+Plan ReadPlan(TSegra& engine, const Problem& problem) { return ReadPlanWithBound(engine, problem, nullptr, {}); }
 
 Settings PlanSettings(const Plan& plan) {
   Settings s = plan.settings;
@@ -380,7 +403,8 @@ PlanBound InputBound(const TSegra& engine, const Problem& problem, const LowerBo
 // search is consumed only after OnFinish), and a known plan only lets the
 // search stop sooner at the value it would reach anyway: no valid bound passes
 // a plan that cuts every piece. So it is the bound computed here, unchanged.
-void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem, const LowerBound* input_bound) {
+void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem, const LowerBound* input_bound,
+                   StopCheck stop) {
   if (input_bound) {
     plan.lower_bound = InputBound(engine, problem, segra::WithRunProof(engine, *input_bound), plan.pieces_placed);
     UpdateGap(plan);
@@ -395,14 +419,14 @@ void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem, con
     known.cost = plan.total_cost;
   }
   plan.lower_bound =
-      InputBound(engine, problem, segra::WithRunProof(engine, ComputeLowerBound(engine, known)), plan.pieces_placed);
+      InputBound(engine, problem, segra::WithRunProof(engine, ComputeLowerBound(engine, known, stop)), plan.pieces_placed);
   UpdateGap(plan);
 }
 
 }  // namespace
 
 void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem) {
-  SetLowerBound(plan, engine, problem, nullptr);
+  SetLowerBound(plan, engine, problem, nullptr, {});
 }
 
 void UpdateGap(Plan& plan) {
@@ -440,7 +464,7 @@ std::string DescribeFaults(const Plan& plan) {
 
 std::string DescribeOptimality(const Plan& plan) {
   std::string s = ProvenOptimal(plan) ? "proven optimal" : "";
-  if (plan.time_limit_reached) s += std::string(s.empty() ? "" : "; ") + "the time limit cut the search short";
+  if (plan.time_limit_reached) s += std::string(s.empty() ? "" : "; ") + "the time limit ended the run: the best plan found by then";
   if (plan.stopped) s += std::string(s.empty() ? "" : "; ") + "stopped before the end: the best plan found by then";
   return s;
 }
@@ -504,22 +528,37 @@ Plan Solve(const Problem& problem, const ProgressCallback& progress, const StopR
   c.progress = &progress;
   c.stop = &stop;
   engine.OnFinish = {&OnFinished, &c};
-  c.event.time_limit = problem.settings.improve ? problem.settings.time_limit : 0.0;
+  c.event.time_limit = problem.settings.time_limit;
+  // Capped at 31 years, so that the time point cannot overflow.
+  const auto limit = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(std::min(problem.settings.time_limit, 1e9)));
+  if (problem.settings.time_limit > 0.0) c.deadline.at = c.start + limit;
   if (progress) {
-    // The bound of the input alone: the plan gets its own once it is known.
-    c.input_bound = ComputeLowerBound(engine);
-    c.has_input_bound = true;
+    // The bound of the input alone, for the progress line: the plan gets its
+    // own once it is known. Under a time limit it may take a quarter of it;
+    // cut short there, the plan's bound is worked out after the run instead.
+    Deadline quarter;
+    if (c.deadline.at) quarter.at = c.start + limit / 4;
+    c.input_bound = ComputeLowerBound(engine, {}, quarter.Check());
+    c.has_input_bound = !quarter.passed;
     c.event.lower_bound = InputBound(engine, problem, c.input_bound, INT64_MAX);
   }
   if (progress || stop) {
     engine.OnProgress = {&OnProgress, &c};
     engine.OnNewBar = {&OnBar, &c};
   }
+  if (c.deadline.at) {
+    // The engine's run gets what the bound left of the limit (a run given
+    // nothing still stops at its first check).
+    const double left = std::chrono::duration<double>(*c.deadline.at - Clock::now()).count();
+    engine.SetTimeLimit(std::max(left, 1e-6));
+  }
   engine.Optimize();
   // Every run raises OnFinish; should one not, report every piece unplaced
   // rather than an empty job.
   if (!c.finished) c.plan = ReadPlan(engine, problem);
   c.plan.stopped = c.stopped;
+  c.plan.time_limit_reached = c.plan.time_limit_reached || c.deadline.passed;
   // Checked by code that shares nothing with the builders, so that a fault of
   // theirs can never reach a saw.
   c.plan.faults = CheckPlanWithoutWindow(problem, c.plan);

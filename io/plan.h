@@ -234,7 +234,7 @@ struct Plan {
   std::string best_strategy_name;  // empty when no strategy kept a plan
   std::vector<StrategyStat> strategies;  // the strategies that ran, by number
   PlanBound lower_bound;
-  bool time_limit_reached = false;  // the time limit cut the improvement search short
+  bool time_limit_reached = false;  // the time limit ended the run: the best plan found by then
   // What the independent plan check (check.h) finds wrong with a plan Solve
   // made: empty for a sound plan. A fault here is the engine's, never the
   // job's; callers write nothing from such a plan.
@@ -268,7 +268,7 @@ bool ProvenOptimal(const Plan& plan);
 // its own check refuses: <first fault> (and N more)"; "" for a sound plan.
 std::string DescribeFaults(const Plan& plan);
 
-// "proven optimal", "the time limit cut the search short", "stopped before
+// "proven optimal", "the time limit ended the run: the best plan found by then", "stopped before
 // the end: the best plan found by then", joined by "; ", or "" when none holds.
 std::string DescribeOptimality(const Plan& plan);
 

@@ -108,6 +108,7 @@ LpBound GilmoreGomoryBound(const std::vector<CsItem>& items, const std::vector<C
   const size_t m = rows.size() + stock.size();
   ColgenLimits limits;
   if (options.work_limit > 0.0) limits.work_end = options.work_limit;
+  limits.stop = options.stop;
   if (job.cost_unit > 0.0) {
     limits.cutoff = upper - 0.5 * job.cost_unit;
     limits.known_lower = options.known_lower;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "stop_check.h"
+
 namespace segra {
 
 struct CsItem {
@@ -60,6 +62,9 @@ struct LpOptions {
   // > 0: the search stops once `work` reaches it; the bound found by then
   // still holds.
   double work_limit = 0.0;
+  // Asked between pricing rounds: true ends the search; the bound found by
+  // then still holds.
+  StopCheck stop;
 };
 
 // Minimum total cost of stock (bars of each kind within its supply) whose

@@ -80,7 +80,7 @@ std::vector<CsStock> StockByLevel(const TSegra& engine, const Levels& levels,
 
 }  // namespace
 
-LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
+LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known, StopCheck stop) {
   if (engine.objective != 0 && engine.objective != 1) return None("the objective is not stock");
   if (engine.length_search_min >= 1 && engine.length_search_min <= engine.length_search_max)
     return None("the stock is searched");
@@ -166,6 +166,7 @@ LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
       options.known_lower = static_cast<double>(value);
       options.known_upper = upper;
       options.work_limit = WorkLimit(n);
+      options.stop = stop;
       const LpBound lp = GilmoreGomoryBound(items, StockByLevel(engine, levels, kinds, true), options);
       result.lp_value = lp.value;
       result.lp_converged = lp.converged;
@@ -196,6 +197,7 @@ LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known) {
   const double known_value = by_cost ? known.cost : known.stock_length;
   if (known_value >= 0.0) options.known_upper = known_value;
   options.work_limit = WorkLimit(n);
+  options.stop = stop;
   const LpBound lp = GilmoreGomoryBound(items, stock, options);
   result.lp_value = lp.value;
   result.lp_converged = lp.converged;

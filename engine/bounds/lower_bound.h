@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "segra.h"
+#include "stop_check.h"
 
 namespace segra {
 
@@ -43,6 +44,8 @@ struct KnownPlan {
   double cost = -1.0;
 };
 
-LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known = {});
+// `stop`, asked between the LP's rounds, may end it early (a time limit): the
+// bound is then weaker, never wrong.
+LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known = {}, StopCheck stop = {});
 
 }  // namespace segra

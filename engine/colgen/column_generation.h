@@ -14,18 +14,11 @@
 #include "colgen/cutting_job.h"
 #include "colgen/pattern_pool.h"
 #include "colgen/pricing.h"
+#include "stop_check.h"
 
 namespace segra {
 
 struct MasterRows;  // the master's rows, see the .cpp
-
-// Asked between pricing rounds: true when the search must end now (the bound
-// found so far still holds).
-struct StopCheck {
-  bool (*callback)(void* data) = nullptr;
-  void* data = nullptr;
-  bool operator()() const { return callback && callback(data); }
-};
 
 struct ColgenLimits {
   // The search ends once `work` reaches this.
@@ -39,7 +32,7 @@ struct ColgenLimits {
   // Pricing rounds and simplex pivots at most; <= 0: the search's defaults.
   int32_t max_rounds = 0;
   int64_t max_pivots = 0;
-  StopCheck stop;
+  StopCheck stop;  // asked between pricing rounds; the bound found so far still holds
 };
 
 struct ColgenResult {

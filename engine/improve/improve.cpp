@@ -44,7 +44,7 @@ constexpr double kTreeShare = 3.0;
 // the engine's whole input (one stock group): it prices mitres more closely
 // than the search's own LP and rounds to costs plans can have, so a plan
 // that meets it ends the search at once. 0 when it does not apply.
-double WholeJobBound(const TSegra& engine, const SolutionSegra& plan) {
+double WholeJobBound(TSegra& engine, const SolutionSegra& plan) {
   if (engine.State().stock_group_count != 1) return 0.0;
   const int32_t bars = plan.bars.count();
   if (bars == 0) return 0.0;
@@ -52,7 +52,8 @@ double WholeJobBound(const TSegra& engine, const SolutionSegra& plan) {
   known.bars = bars;
   known.stock_length = static_cast<double>(plan.used_length);
   known.cost = plan.total_cost;
-  const LowerBound bound = ComputeLowerBound(engine, known);
+  const StopCheck stop{[](void* e) { return static_cast<const TSegra*>(e)->Stopping(); }, &engine};
+  const LowerBound bound = ComputeLowerBound(engine, known, stop);
   switch (bound.kind) {
     case LowerBoundKind::kBars:
       // Every bar that can hold a piece has the one length.
@@ -146,8 +147,7 @@ void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, con
     const double scale = std::max(kLeastScale, static_cast<double>(job.types.size()) / kTypesPerBudget);
     limits.work_budget = (kBaseWork + kWorkPerEffort * engine.effort_level) * scale;
     limits.max_discrepancies = engine.effort_level >= 100 ? 3 : engine.effort_level >= 20 ? 2 : 1;
-    if (engine.time_limit > 0.0)
-      limits.deadline_ms = engine.State().run_start_ms + static_cast<int64_t>(std::ceil(engine.time_limit * 1000.0));
+    limits.deadline_ms = engine.State().deadline_ms;
     limits.known_bound = WholeJobBound(engine, plan);
     const bool tree = TreeApplies(job);
     const DivingOutcome outcome = DiveForBetterPlan(engine, job, P, K, limits, plan);

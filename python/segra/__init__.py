@@ -149,7 +149,7 @@ class Plan:
 
     @property
     def time_limit_reached(self):
-        """True when the time_limit setting cut the improvement search short."""
+        """True when the time_limit setting ended the run: the plan is the best found by then."""
         return self._native.time_limit_reached
 
     @property

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -79,6 +80,7 @@ struct Harness {
   std::string plan;         // read in OnFinish before the action
   std::string plan_after;   // and after it
   std::vector<std::string> violations;
+  int unplaced = -1;  // pieces the plan read in OnFinish leaves out
 
   explicit Harness(Job job) {
     Load(engine, job);
@@ -96,6 +98,8 @@ struct Harness {
       const ReadBack back = ReadPlanBack(engine);
       plan = Describe(back);
       violations = CheckReadBack(engine, back);
+      unplaced = 0;
+      for (const ReadBackPlacement& p : back.placements) unplaced += p.bar == -1 ? 1 : 0;
       for (const std::string& v : CheckSolution(engine, engine.Solution())) violations.push_back(v);
     }
     if (e == event && n == on_call && action) action(engine);
@@ -321,6 +325,46 @@ TEST(RunGuard, RequestStopFromAnotherThread) {
   EXPECT_EQ(h.calls[static_cast<int>(Event::kNewBar)], 1);
   EXPECT_EQ(h.finishes, 1);
   EXPECT_TRUE(h.violations.empty()) << h.violations.front();
+}
+
+// The time limit ends the run like a stop request, wherever it falls (here
+// an event outlasts it), and says so; a plan it cuts short still cuts every
+// piece the stock can take. The length search keeps its best candidate.
+TEST(RunGuard, TimeLimitEndsTheRunAndEveryPieceIsCut) {
+  const struct {
+    Job job;
+    Event event;
+    int on_call;
+  } points[] = {
+      {Job::kGroups, Event::kNewStrategy, 1},
+      {Job::kGroups, Event::kNewBar, 1},
+      {Job::kGroups, Event::kNewBar, 3},
+      {Job::kSearch, Event::kNewBar, 2},
+  };
+  for (const auto& point : points) {
+    SCOPED_TRACE(std::string(Name(point.event)) + " " + std::to_string(point.on_call));
+    Harness h(point.job);
+    h.event = point.event;
+    h.on_call = point.on_call;
+    h.action = [](TSegra&) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    h.engine.SetTimeLimit(0.001);
+    h.engine.Optimize();
+    EXPECT_TRUE(h.engine.TimeLimitReached());
+    EXPECT_EQ(h.finishes, 1);
+    EXPECT_TRUE(h.violations.empty()) << h.violations.front();
+    if (point.job == Job::kGroups) EXPECT_EQ(h.unplaced, 0) << h.plan;
+  }
+}
+
+// A limit the run never reaches changes nothing.
+TEST(RunGuard, TimeLimitNotReachedGivesTheSamePlan) {
+  for (const Job job : {Job::kGroups, Job::kSearch}) {
+    Harness h(job);
+    h.engine.SetTimeLimit(3600);
+    h.engine.Optimize();
+    EXPECT_FALSE(h.engine.TimeLimitReached());
+    EXPECT_EQ(h.plan, UndisturbedPlan(job));
+  }
 }
 
 }  // namespace

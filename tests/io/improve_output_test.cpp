@@ -93,9 +93,9 @@ TEST(ImproveOutput, ARunCutByTheTimeLimitSaysSoAndKeepsItWhenReadBack) {
   Plan plan = Solve(p);
   plan.time_limit_reached = true;
   const Outputs o = Write(plan);
-  EXPECT_NE(o.report.find("  optimality       the time limit cut the search short\n"), std::string::npos)
+  EXPECT_NE(o.report.find("  optimality       the time limit ended the run: the best plan found by then\n"), std::string::npos)
       << o.report;
-  EXPECT_NE(o.svg.find(">the time limit cut the search short</text>"), std::string::npos);
+  EXPECT_NE(o.svg.find(">the time limit ended the run: the best plan found by then</text>"), std::string::npos);
   std::istringstream in(o.doc.dump());
   Plan back;
   InputError error;
