@@ -36,6 +36,7 @@
 #include "check.h"
 #include "diagram.h"
 #include "formats.h"
+#include "checked_bound.h"
 #include "materials.h"
 #include "offcuts.h"
 #include "output_files.h"
@@ -636,7 +637,10 @@ int CheckPlanFile(Options o) {
   const std::vector<std::string> violations = CheckPlan(problem, plan);
   std::string text;
   for (const std::string& v : violations) text += o.plan_in + ": " + v + "\n";
-  if (violations.empty()) text = o.plan_in + ": the plan is sound\n";
+  if (violations.empty()) {
+    text = o.plan_in + ": the plan is sound\n";
+    text += o.plan_in + ": " + DescribeCheckedOptimality(plan, WithCheckedBound(problem, plan)) + "\n";
+  }
   Print(text);
   return violations.empty() ? 0 : 1;
 }

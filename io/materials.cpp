@@ -46,6 +46,8 @@ int32_t JobLine(int32_t spec, const std::vector<int32_t>& part_to_job) {
   return spec >= 0 && spec < static_cast<int32_t>(part_to_job.size()) ? part_to_job[static_cast<size_t>(spec)] : spec;
 }
 
+}  // namespace
+
 // Sums the materials' bounds: the job's plan is the materials' plans side by
 // side, so no plan of it can use less. Bounds on bars (a material with one
 // stock length) and on stock length add up as stock length: b bars of length
@@ -71,6 +73,8 @@ PlanBound JoinedBound(const std::vector<MaterialJob>& parts, const std::vector<P
   b.source = "the materials' bounds added";
   return b;
 }
+
+namespace {
 
 void AddTotals(Plan& into, const Plan& p) {
   into.stock_used += p.stock_used;

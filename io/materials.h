@@ -45,6 +45,12 @@ void WarnMaterials(const Problem& job, std::vector<InputError>& warnings);
 // the sum of the materials' bounds when all have one of the same kind.
 Plan JoinPlans(const Problem& job, const std::vector<MaterialJob>& parts, std::vector<Plan> plans);
 
+// Sums the materials' bounds (the plans of SplitByMaterial's parts, in its
+// order): the job's plan is the materials' plans side by side, so no plan of
+// it can use less. Bounds on bars (a material with one stock length) and on
+// stock length add up as stock length: b bars of length L take at least b * L.
+PlanBound JoinedBound(const std::vector<MaterialJob>& parts, const std::vector<Plan>& plans);
+
 // One material's totals in a joined plan.
 struct MaterialTotals {
   std::string material;

@@ -389,11 +389,27 @@ TEST_F(SegraTool, TheClockDecidesNoPlanByDefault) {
   }
 }
 
+// A plan short of its bound: the check works the bound out and states the
+// gap, as the report does.
+TEST_F(SegraTool, CheckStatesHowFarThePlanIsFromItsBound) {
+  Write("mixed.csv", "length,quantity,angle1,angle2\n1830,6,45,45\n1210,9,45,45\n970,7,90,90\n655,11,90,90\n"
+                     "433,8,45,90\n");
+  Write("bars.csv", "length,quantity\n6000,*\n6500,*\n");
+  ASSERT_EQ(Segra("solve mixed.csv bars.csv --kerf 4 --profile-height 60 --no-improve -q --json plan.json").status, 0);
+  const Outcome checked = Segra("check mixed.csv bars.csv --plan plan.json");
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  EXPECT_NE(checked.out.find("plan.json: stock 39000, at least 38500 needed: at most 500 (1.3 %) from the best possible\n"),
+            std::string::npos)
+      << checked.out;
+}
+
 TEST_F(SegraTool, CheckAcceptsItsOwnPlanAndReportsATamperedOne) {
   ASSERT_EQ(Segra("solve cuts.csv stock.csv --json plan.json -q").status, 0);
   const Outcome sound = Segra("check cuts.csv stock.csv --plan plan.json");
   EXPECT_EQ(sound.status, 0) << sound.out << sound.err;
   EXPECT_NE(sound.out.find("the plan is sound"), std::string::npos) << sound.out;
+  // The check works the job's bound out itself: five bars of 7 + 2 are the least.
+  EXPECT_NE(sound.out.find("plan.json: proven optimal\n"), std::string::npos) << sound.out;
 
   // The first piece of the first bar, cut a second time on it.
   std::string plan = Read("plan.json");
