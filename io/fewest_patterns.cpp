@@ -4,11 +4,15 @@
 #include <map>
 
 #include "check.h"
+#include "pattern_repeat.h"
 #include "saw_sequence.h"
 
 namespace segra::io {
 
 namespace {
+
+// Engine runs of the repeating pass: each plans the pieces left once.
+constexpr int kRepeatRuns = 24;
 
 using StockKey = std::tuple<std::string, int32_t, std::string, int32_t>;
 StockKey StockOf(const PlanBar& bar) { return {bar.material, bar.stock_length, bar.stock_label, bar.stock_group}; }
@@ -283,6 +287,7 @@ void RecountWaste(Plan& plan) {
 bool ReducePatterns(Plan& plan, const Problem& job, int64_t budget) {
   const int before = CountPatterns(plan);
   Plan trial = plan;
+  RepeatPatterns(trial, job, kRepeatRuns);
   Search(trial, job, budget).Run();
   if (CountPatterns(trial) >= before) return false;
   RecountWaste(trial);

@@ -3,7 +3,9 @@
 // a set-up of the saw, so a plan that cuts the same stock with fewer of them
 // is cheaper to cut.
 //
-// A local search moves pieces between the plan's bars and keeps every bar
+// First pattern_repeat.h repeats patterns and lets the engine plan the rest
+// (never more bars, cost or leftover). Then a local search moves pieces
+// between the plan's bars and keeps every bar
 // where it is: the same stock bars, so the same bar count, stock length and
 // cost; every piece still cut; the total leftover never larger. Its moves, on
 // two bars A and B of one material:

@@ -214,8 +214,9 @@ std::vector<SettingSpec> BuildTable() {
       {.key = "min_patterns",
        .flag = "--min-patterns",
        .unit = "",
-       .description = "fewer distinct cutting patterns (saw set-ups) at the same bars and cost",
-       .engine = "none: pieces are moved between the plan's bars after the run",
+       .description = "fewer distinct cutting patterns (saw set-ups), never more bars, cost or leftover",
+       .engine = "after the run: patterns repeated with the rest planned again (up to 24 more engine runs), then "
+                 "pieces moved between the plan's bars",
        .fields = {One(K::kSwitch, &S::min_patterns, 0, 0, 1)}},
   };
 }

@@ -3,6 +3,7 @@
 
 #include "check.h"
 #include "fewest_patterns.h"
+#include "pattern_repeat.h"
 #include "hand_plan.h"
 #include "jobs.h"
 #include "materials.h"
@@ -96,6 +97,34 @@ TEST(FewestPatterns, SolvedJobsKeepBarsCostAndWaste) {
     EXPECT_EQ(fewer.patterns_before, plain.patterns);
     EXPECT_LE(fewer.patterns, plain.patterns);
   }
+}
+
+// Bars repeated and the rest planned again: fewer patterns, the same bars,
+// cost and leftover, every piece once with its own line's label.
+TEST(FewestPatterns, RepeatingAPatternReplansTheRest) {
+  Problem job;
+  job.settings.effort = 2;
+  job.settings.improve = false;
+  const int32_t lengths[] = {45, 38, 33, 27, 21, 17};
+  const int32_t quantities[] = {12, 10, 14, 9, 15, 11};
+  for (size_t k = 0; k < std::size(lengths); ++k) {
+    job.pieces.push_back(Piece(lengths[k], quantities[k]));
+    job.pieces.back().label = "L" + std::to_string(k);
+  }
+  job.stock = {Bar(100, 30, 1, 1), Bar(90, 3, 0, 0, "rack")};
+  const Plan plain = Solve(job);
+  Plan fewer = plain;
+  ASSERT_TRUE(RepeatPatterns(fewer, job, 8));
+  RecountWaste(fewer);
+  EXPECT_LT(CountPatterns(fewer), CountPatterns(plain));
+  EXPECT_TRUE(CheckPlan(job, fewer).empty()) << CheckPlan(job, fewer).front();
+  EXPECT_LE(fewer.bars.size(), plain.bars.size());
+  EXPECT_LE(fewer.total_cost, plain.total_cost);
+  EXPECT_LE(fewer.total_waste, plain.total_waste + 1e-9);
+  EXPECT_EQ(fewer.pieces_placed, plain.pieces_placed);
+  EXPECT_EQ(fewer.stock_used, plain.stock_used);
+  for (const PlanBar& bar : fewer.bars)
+    for (const PlacedPiece& p : bar.pieces) EXPECT_EQ(p.label, job.pieces[static_cast<size_t>(p.spec)].label);
 }
 
 }  // namespace
