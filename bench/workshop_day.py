@@ -86,11 +86,15 @@ def write_material(folder, material, cuts, stock):
     return names
 
 
-def run(tool, args):
-    start = time.monotonic()
+def run(tool, args, cpu=None):
+    """Wall seconds of one run; its processor seconds added to cpu[0] when given."""
+    start, used = time.monotonic(), os.times()
     done = subprocess.run([tool, "solve", "-q"] + args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                           text=True)
     seconds = time.monotonic() - start
+    if cpu is not None:
+        now = os.times()
+        cpu[0] += now.children_user - used.children_user + now.children_system - used.children_system
     if done.returncode not in (0, 3):
         raise SystemExit("segra failed: %s\n%s" % (" ".join(args), done.stderr))
     return seconds
@@ -112,19 +116,31 @@ def day(tool, lines):
         cuts, stock = write_day(folder)
         whole = os.path.join(folder, "whole.json")
         files = [os.path.join(folder, "cuts.csv"), os.path.join(folder, "stock.csv")]
-        seconds = run(tool, files + job + ["--sequence", "plan", "--json", whole,
-                                           "--pdf", os.path.join(folder, "day.pdf")])
-        plan = json.load(open(whole))
-        singles, same, rows = 0.0, 0, []
-        for m in MATERIALS:
-            out = os.path.join(folder, "single.json")
-            t = run(tool, write_material(folder, m, cuts, stock) + job + ["--sequence", "plan", "--json", out])
-            alone = json.load(open(out))
-            identical = bars_of(alone) == bars_of(plan, m)
-            singles += t
-            same += identical
-            rows.append("| %s | %d | %d | %.2f | %s |" % (m, len(bars_of(alone)), alone["saw"]["patterns"], t,
-                                                          "yes" if identical else "no"))
+        # The machine is shared: the whole job and the five runs are timed
+        # side by side, three times, and the median ratio is reported.
+        ratios, cpu_ratios, rows = [], [], []
+        for repeat in range(3):
+            whole_cpu, single_cpu = [0.0], [0.0]
+            seconds = run(tool, files + job + ["--sequence", "plan", "--json", whole,
+                                               "--pdf", os.path.join(folder, "day.pdf")], whole_cpu)
+            plan = json.load(open(whole))
+            singles, same = 0.0, 0
+            for m in MATERIALS:
+                out = os.path.join(folder, "single.json")
+                t = run(tool, write_material(folder, m, cuts, stock) + job + ["--sequence", "plan", "--json", out],
+                        single_cpu)
+                alone = json.load(open(out))
+                identical = bars_of(alone) == bars_of(plan, m)
+                singles += t
+                same += identical
+                if repeat == 0:
+                    rows.append("| %s | %d | %d | %.2f | %s |" % (m, len(bars_of(alone)), alone["saw"]["patterns"],
+                                                                  t, "yes" if identical else "no"))
+            ratios.append((seconds / singles, seconds, singles))
+            cpu_ratios.append(whole_cpu[0] / single_cpu[0])
+        ratios.sort()
+        ratio, seconds, singles = ratios[1]
+        cpu_ratio = sorted(cpu_ratios)[1]
         figures = {}
         for sequence in ("patterns", "orders"):
             out = os.path.join(folder, sequence + ".json")
@@ -144,8 +160,10 @@ def day(tool, lines):
             "",
             "Whole job in one command (one engine run per material, %d threads, one PDF): %.2f s; the five" %
             (os.cpu_count() or 1, seconds),
-            "materials run one by one: %.2f s; ratio %.2f (target at most 1.2). Materials whose plan in the" %
-            (singles, seconds / singles),
+            "materials run one by one: %.2f s; ratio %.2f, the median of three rounds (%s; target at most" %
+            (singles, ratio, ", ".join("%.2f" % r[0] for r in ratios)),
+            "1.2); processor time of the one command over the five runs' %.2f. Materials whose plan in the" %
+            cpu_ratio,
             "joined plan is bar for bar that of their own run: %d of 5. Bars %d, pieces cut %d." %
             (same, len(plan["bars"]), plan["totals"]["pieces_placed"]),
             "",
