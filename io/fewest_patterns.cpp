@@ -11,9 +11,6 @@ namespace segra::io {
 
 namespace {
 
-// Engine runs of the repeating pass: each plans the pieces left once.
-constexpr int kRepeatRuns = 24;
-
 using StockKey = std::tuple<std::string, int32_t, std::string, int32_t>;
 StockKey StockOf(const PlanBar& bar) { return {bar.material, bar.stock_length, bar.stock_label, bar.stock_group}; }
 
@@ -284,10 +281,10 @@ void RecountWaste(Plan& plan) {
   plan.waste_percent = plan.stock_used > 0 ? plan.scrap_length / double(plan.stock_used) * 100.0 : 0.0;
 }
 
-bool ReducePatterns(Plan& plan, const Problem& job, int64_t budget) {
+bool ReducePatterns(Plan& plan, const Problem& job, int repeat_runs, int64_t budget) {
   const int before = CountPatterns(plan);
   Plan trial = plan;
-  RepeatPatterns(trial, job, kRepeatRuns);
+  if (repeat_runs > 0) RepeatPatterns(trial, job, repeat_runs);
   Search(trial, job, budget).Run();
   if (CountPatterns(trial) >= before) return false;
   RecountWaste(trial);

@@ -25,9 +25,14 @@
 
 namespace segra::io {
 
+// Engine runs of the repeating pass by default: each plans the pieces left
+// once.
+constexpr int kRepeatRuns = 24;
+
 // Changes `plan` (made for `job`) in place; true when it has fewer patterns.
-// `budget` bounds the candidate moves tried.
-bool ReducePatterns(Plan& plan, const Problem& job, int64_t budget = 20000000);
+// `repeat_runs` bounds the repeating pass's engine runs (0: no such pass),
+// `budget` the local search's candidate moves.
+bool ReducePatterns(Plan& plan, const Problem& job, int repeat_runs = kRepeatRuns, int64_t budget = 20000000);
 
 // Recomputes the plan's leftover, kerf, offcut and scrap totals from its bars.
 void RecountWaste(Plan& plan);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -277,10 +278,22 @@ Plan SolveJob(const Problem& job, const ProgressCallback& progress, const StopRe
   const std::vector<MaterialJob> parts = SplitByMaterial(job);
   std::vector<Plan> plans(parts.size());
   SharedCalls calls{progress, stop, parts.size() > 1, {}};
+  const auto start = std::chrono::steady_clock::now();
+  const double limit = job.settings.time_limit;
   const auto run = [&](size_t k) {
-    plans[k] = Solve(parts[k].problem, calls.Progress(parts[k].material), calls.Stop());
+    if (limit <= 0.0) {
+      plans[k] = Solve(parts[k].problem, calls.Progress(parts[k].material), calls.Stop());
+    } else {
+      // The limit is the whole job's: a material started later gets what is left.
+      Problem problem = parts[k].problem;
+      const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      problem.settings.time_limit = std::max(limit - spent, 0.001);
+      plans[k] = Solve(problem, calls.Progress(parts[k].material), calls.Stop());
+      plans[k].settings.time_limit = limit;
+    }
     plans[k].patterns_before = CountPatterns(plans[k]);
-    if (job.settings.min_patterns) ReducePatterns(plans[k], parts[k].problem);
+    // Under a time limit the pass runs no more engine runs.
+    if (job.settings.min_patterns) ReducePatterns(plans[k], parts[k].problem, limit > 0.0 ? 0 : kRepeatRuns);
   };
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const size_t workers = std::min(parts.size(), static_cast<size_t>(threads));
