@@ -23,8 +23,8 @@
 //   scale --quantity [--out FILE]
 //
 // Cut-list lines of 50 000 and of 1 000 000 pieces (5 lengths, 1 length; one
-// and two unlimited stock lines) run as the tool runs them, each in a process
-// of its own; checks that twenty times the pieces take at most twenty times
+// and two unlimited stock lines) run as the tool runs them (report and plan
+// JSON written), each in a process of its own; checks that twenty times the pieces take at most twenty times
 // the time and under 500 MiB (exit status 1 when not). Writes
 // bench/results/scale_quantity.csv.
 
@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "formats.h"
+#include "output_files.h"
 #include "plan.h"
 #include "segra.h"
 #include "unlimited_stock.h"
@@ -66,6 +67,8 @@ struct Result {
   int unplaced = 0;
   double waste = 0;
   long report_bytes = 0;  // the text report of a quantity job
+  long json_bytes = 0;    // and its plan JSON, written as --json writes it
+  double cpu_seconds = 0;  // user and system time of the child, the load beside it aside
 };
 
 struct Finish {
@@ -126,6 +129,8 @@ Result InChild(const std::function<Result()>& measure) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     r.peak_kib = usage.ru_maxrss;
+    r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     if (write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(1);
     _exit(0);
   }
@@ -186,11 +191,19 @@ Result MeasureQuantity(const QuantityJob& j) {
   const segra::io::Plan plan = segra::io::Solve(problem);
   std::ostringstream report;
   segra::io::WriteTextReport(report, plan);
+  const std::string json_path = "/tmp/segra-scale-" + std::to_string(getpid()) + ".json";
+  std::string why;
+  if (!segra::io::WriteOutputFiles(
+          {{json_path, "", [&plan](std::ostream& out) { segra::io::WritePlanJson(out, plan); }}}, why))
+    std::fprintf(stderr, "%s\n", why.c_str());
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.bars = static_cast<int>(plan.bars.size());
   r.unplaced = static_cast<int>(plan.unplaced.size());
   r.waste = plan.total_waste;
   r.report_bytes = static_cast<long>(report.str().size());
+  std::ifstream json(json_path, std::ios::ate | std::ios::binary);
+  r.json_bytes = static_cast<long>(json.tellg());
+  std::remove(json_path.c_str());
   return r;
 }
 
@@ -201,7 +214,8 @@ int Quantities(const std::string& out) {
     QuantityJob small, large;
   } pairs[] = {{{5, 50000, 1}, {5, 1000000, 1}}, {{1, 50000, 1}, {1, 1000000, 1}}, {{5, 50000, 2}, {5, 1000000, 2}}};
   std::ofstream csv(out);
-  csv << "kinds,pieces,unlimited_lines,seconds,peak_mib,bars,unplaced,report_bytes,time_ratio,target_met\n";
+  csv << "kinds,pieces,unlimited_lines,seconds,cpu_seconds,peak_mib,bars,unplaced,report_bytes,json_bytes,time_ratio,"
+         "cpu_ratio,target_met\n";
   std::printf("%5s %8s %9s %9s %9s %7s %8s %9s %6s\n", "kinds", "pieces", "unlimited", "seconds", "peak MiB",
               "bars", "report", "ratio", "met");
   bool all = true;
@@ -209,6 +223,7 @@ int Quantities(const std::string& out) {
     const Result small = InChild([&] { return MeasureQuantity(pair.small); });
     const Result large = InChild([&] { return MeasureQuantity(pair.large); });
     const double ratio = small.seconds > 0 ? large.seconds / small.seconds : NAN;
+    const double cpu_ratio = small.cpu_seconds > 0 ? large.cpu_seconds / small.cpu_seconds : NAN;
     const bool met = large.seconds > 0 && ratio <= 20.0 && large.peak_kib / 1024.0 < 500.0;
     all = all && met;
     for (const auto& [job, r] : {std::pair{pair.small, small}, std::pair{pair.large, large}}) {
@@ -216,9 +231,10 @@ int Quantities(const std::string& out) {
       std::printf("%5d %8d %9d %9.3f %9.1f %7d %8ld %9s %6s\n", job.kinds, job.pieces, job.unlimited_lines,
                   r.seconds, r.peak_kib / 1024.0, r.bars, r.report_bytes, is_large ? std::to_string(ratio).c_str() : "",
                   is_large ? (met ? "yes" : "NO") : "");
-      csv << job.kinds << ',' << job.pieces << ',' << job.unlimited_lines << ',' << r.seconds << ','
-          << r.peak_kib / 1024.0 << ',' << r.bars << ',' << r.unplaced << ',' << r.report_bytes << ','
-          << (is_large ? std::to_string(ratio) : "") << ',' << (is_large ? (met ? "yes" : "no") : "") << '\n';
+      csv << job.kinds << ',' << job.pieces << ',' << job.unlimited_lines << ',' << r.seconds << ',' << r.cpu_seconds
+          << ',' << r.peak_kib / 1024.0 << ',' << r.bars << ',' << r.unplaced << ',' << r.report_bytes << ','
+          << r.json_bytes << ',' << (is_large ? std::to_string(ratio) : "") << ','
+          << (is_large ? std::to_string(cpu_ratio) : "") << ',' << (is_large ? (met ? "yes" : "no") : "") << '\n';
     }
     std::fflush(stdout);
   }

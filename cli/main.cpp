@@ -567,11 +567,8 @@ int Solve(const Options& o) {
   for (const std::string& bar : WindowBreaks(plan)) std::cerr << "segra: warning: " << bar << "\n";
 
   std::vector<OutputFile> files;
-  if (!o.json_out.empty()) {
-    std::ostringstream s;
-    WritePlanJson(s, plan);
-    files.push_back({o.json_out, s.str()});
-  }
+  // Written straight to its file: a plan of a million pieces is never held whole as text.
+  if (!o.json_out.empty()) files.push_back({o.json_out, "", [&plan](std::ostream& out) { WritePlanJson(out, plan); }});
   if (!o.csv_out.empty()) {
     std::ostringstream s;
     WritePlanCsv(s, plan);

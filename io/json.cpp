@@ -489,45 +489,70 @@ json SawJson(const Plan& plan) {
   return saw;
 }
 
+// One bar of the plan file, numbered from 1.
+json BarJson(const PlanBar& bar, size_t b, int d) {
+  json pieces = json::array();
+  for (size_t k = 0; k < bar.pieces.size(); ++k) {
+    const PlacedPiece& p = bar.pieces[k];
+    pieces.push_back({{"number", k + 1},
+                      {"line", p.spec + 1},
+                      {"record", p.record + 1},
+                      {"label", Utf8Text(p.label)},
+                      {"length", Length(p.length, d)},
+                      {"angle1", p.angle1},
+                      {"angle2", p.angle2},
+                      {"mirrored", p.mirrored},
+                      {"reversed", p.reversed},
+                      {"swapped", p.swapped},
+                      {"position", Length(p.position, d)}});
+    if (!p.order.empty()) pieces.back()["order"] = Utf8Text(p.order);
+  }
+  json out = {{"number", b + 1},
+              {"stock", {{"line", bar.spec + 1},
+                         {"record", bar.record + 1},
+                         {"label", Utf8Text(bar.stock_label)},
+                         {"length", Length(bar.stock_length, d)},
+                         {"group", bar.stock_group},
+                         {"cost", bar.cost}}},
+              {"pieces", pieces},
+              {"pieces_length", Length(double(bar.parts_length), d)},
+              {"kerf", Length(bar.kerf, d)},
+              {"overlap", Length(bar.overlap, d)},
+              {"allowance", Length(bar.allowance, d)},
+              {"waste", Length(bar.waste, d)},
+              {"leftover", bar.reusable ? "offcut" : "scrap"}};
+  if (!bar.material.empty()) out["material"] = Utf8Text(bar.material);
+  return out;
+}
+
+// The bars go in where the document has this text, one at a time: a plan of
+// a million pieces is never held whole as a document. A line break comes
+// before the key only at the top level (strings escape theirs).
+constexpr const char* kBarsSlot = "\n  \"bars\": \"bars\"";
+
+void WriteBars(std::ostream& out, const Plan& plan) {
+  if (plan.bars.empty()) {
+    out << "[]";
+    return;
+  }
+  out << "[\n";
+  for (size_t b = 0; b < plan.bars.size(); ++b) {
+    if (b > 0) out << ",\n";
+    // Indented two levels, as the whole document's dump would.
+    const std::string text = BarJson(plan.bars[b], b, plan.decimals).dump(2);
+    for (size_t line = 0; line < text.size();) {
+      const size_t end = std::min(text.find('\n', line), text.size() - 1) + 1;
+      out.write("    ", 4).write(text.data() + line, static_cast<std::streamsize>(end - line));
+      line = end;
+    }
+  }
+  out << "\n  ]";
+}
+
 }  // namespace
 
 void WritePlanJson(std::ostream& out, const Plan& plan) {
   const int d = plan.decimals;
-  json bars = json::array();
-  for (size_t b = 0; b < plan.bars.size(); ++b) {
-    const PlanBar& bar = plan.bars[b];
-    json pieces = json::array();
-    for (size_t k = 0; k < bar.pieces.size(); ++k) {
-      const PlacedPiece& p = bar.pieces[k];
-      pieces.push_back({{"number", k + 1},
-                        {"line", p.spec + 1},
-                        {"record", p.record + 1},
-                        {"label", Utf8Text(p.label)},
-                        {"length", Length(p.length, d)},
-                        {"angle1", p.angle1},
-                        {"angle2", p.angle2},
-                        {"mirrored", p.mirrored},
-                        {"reversed", p.reversed},
-                        {"swapped", p.swapped},
-                        {"position", Length(p.position, d)}});
-      if (!p.order.empty()) pieces.back()["order"] = Utf8Text(p.order);
-    }
-    bars.push_back({{"number", b + 1},
-                    {"stock", {{"line", bar.spec + 1},
-                               {"record", bar.record + 1},
-                               {"label", Utf8Text(bar.stock_label)},
-                               {"length", Length(bar.stock_length, d)},
-                               {"group", bar.stock_group},
-                               {"cost", bar.cost}}},
-                    {"pieces", pieces},
-                    {"pieces_length", Length(double(bar.parts_length), d)},
-                    {"kerf", Length(bar.kerf, d)},
-                    {"overlap", Length(bar.overlap, d)},
-                    {"allowance", Length(bar.allowance, d)},
-                    {"waste", Length(bar.waste, d)},
-                    {"leftover", bar.reusable ? "offcut" : "scrap"}});
-    if (!bar.material.empty()) bars.back()["material"] = Utf8Text(bar.material);
-  }
   json unplaced = json::array();
   for (const UnplacedPiece& u : plan.unplaced) {
     unplaced.push_back({{"line", u.spec + 1},
@@ -554,7 +579,7 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
       {"name", Utf8Text(plan.name)},
       {"units", {{"decimals", d}, {"unit", UnitName(plan.unit)}}},
       {"settings", SettingsJson(PlanSettings(plan), false)},
-      {"bars", bars},
+      {"bars", "bars"},  // the slot WriteBars fills
       {"unplaced", unplaced},
       {"purchase", PurchaseJson(plan)},
       {"totals",
@@ -591,7 +616,12 @@ void WritePlanJson(std::ostream& out, const Plan& plan) {
                   {"percent", b.gap_percent},
                   {"text", Utf8Text(DescribeBound(plan))}};
   }
-  out << doc.dump(2) << '\n';
+  const std::string text = doc.dump(2);
+  const std::string_view slot(kBarsSlot);
+  const size_t at = text.find(slot);
+  out << std::string_view(text).substr(0, at) << "\n  \"bars\": ";
+  WriteBars(out, plan);
+  out << std::string_view(text).substr(at + slot.size()) << '\n';
 }
 
 // ------------------------------------------------------------------ plan reader

@@ -9,6 +9,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
 
 namespace segra::io {
 
@@ -25,6 +29,43 @@ bool WriteAll(int fd, const std::string& content) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+// A stream onto a file descriptor through a buffer of its own; `failed`
+// once a write fails (the rest is then dropped).
+class FdBuffer : public std::streambuf {
+ public:
+  explicit FdBuffer(int fd) : fd_(fd), buffer_(1 << 16) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+  bool failed() const { return failed_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Flush()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Flush() ? 0 : -1; }
+
+ private:
+  bool Flush() {
+    const std::string pending(pbase(), static_cast<size_t>(pptr() - pbase()));
+    if (!failed_ && !pending.empty()) failed_ = !WriteAll(fd_, pending);
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return !failed_;
+  }
+  int fd_;
+  std::vector<char> buffer_;
+  bool failed_ = false;
+};
+
+// The file's content onto fd, made by its writer when it has one.
+bool WriteContent(int fd, const OutputFile& file) {
+  if (!file.write) return WriteAll(fd, file.content);
+  FdBuffer buffer(fd);
+  std::ostream out(&buffer);
+  file.write(out);
+  out.flush();
+  return !buffer.failed() && out.good();
 }
 
 // Temporary files a signal handler must remove: fixed slots, so that the
@@ -124,8 +165,8 @@ std::string Reason(const std::string& path, const char* what, int error) {
 
 bool WriteDirect(const Pending& p, std::string& why) {
   if (p.target == "-") {
-    if (WriteStandardOutput(p.file->content, why)) return true;
-    why = "standard output: " + why;
+    if (WriteContent(STDOUT_FILENO, *p.file)) return true;
+    why = std::string("standard output: cannot be written (") + std::strerror(errno) + ")";
     return false;
   }
   const int fd = ::open(p.target.c_str(), O_WRONLY | O_CLOEXEC);
@@ -133,7 +174,7 @@ bool WriteDirect(const Pending& p, std::string& why) {
     why = Reason(p.file->path, "cannot be written", errno);
     return false;
   }
-  const bool ok = WriteAll(fd, p.file->content);
+  const bool ok = WriteContent(fd, *p.file);
   const int saved = errno;
   if (::close(fd) != 0 || !ok) {
     why = Reason(p.file->path, "cannot be written", ok ? errno : saved);
@@ -168,7 +209,7 @@ bool WriteTemp(Pending& p, std::string& why) {
   }
   // The replacement keeps the permissions the file had.
   if (exists) ::fchmod(fd, existing.st_mode & 07777);
-  const bool ok = WriteAll(fd, p.file->content) && ::fsync(fd) == 0;
+  const bool ok = WriteContent(fd, *p.file) && ::fsync(fd) == 0;
   const int saved = errno;
   if (::close(fd) != 0 || !ok) {
     why = Reason(p.file->path, "cannot be written", ok ? errno : saved);

@@ -10,6 +10,8 @@
 // SIGTERM remove them before the signal takes its course (unless the signal
 // is ignored).
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +21,9 @@ namespace segra::io {
 struct OutputFile {
   std::string path;
   std::string content;
+  // When set, writes the content in place of `content`, piece by piece, so
+  // that a large file is never held whole in memory.
+  std::function<void(std::ostream&)> write = {};
 };
 
 // Writes all files or, on failure, none of the regular ones (temporary files

@@ -107,9 +107,7 @@ std::string SawListText(const Plan& plan) {
   for (const SawBar& bar : BuildSawList(plan)) {
     out += "\nBar " + std::to_string(bar.bars.front());
     if (bar.bars.size() > 1) {
-      out += " x" + std::to_string(bar.bars.size()) + " (bars";
-      for (size_t k = 0; k < bar.bars.size(); ++k) out += (k ? ", " : " ") + std::to_string(bar.bars[k]);
-      out += ")";
+      out += " x" + std::to_string(bar.bars.size()) + " (bars " + NumberRanges(bar.bars) + ")";
     }
     out += ": ";
     if (!bar.material.empty()) out += AsUtf8(bar.material) + ", ";

@@ -41,6 +41,28 @@ TEST_F(OutputFiles, ReplacesEveryTargetWhole) {
   EXPECT_EQ(Entries(), 2u);  // no temporary file left behind
 }
 
+// A file made by its writer, larger than the writer's buffer, lands whole;
+// a device that takes nothing (a full disk) makes the write fail, and the
+// other files stay as they were.
+TEST_F(OutputFiles, AWriterStreamsItsFileAndAFailedWriteIsReported) {
+  std::string big;
+  for (int k = 0; k < 50000; ++k) big += std::to_string(k) + "\n";
+  const auto writer = [&big](std::ostream& out) {
+    for (size_t at = 0; at < big.size(); at += 1000) out << big.substr(at, 1000);
+  };
+  std::string why;
+  ASSERT_TRUE(WriteOutputFiles({{(dir_ / "plan.json").string(), "", writer}}, why)) << why;
+  EXPECT_EQ(Read(dir_ / "plan.json"), big);
+  EXPECT_EQ(Entries(), 1u);
+
+  std::ofstream(dir_ / "a.json") << "old";
+  if (fs::exists("/dev/full")) {
+    EXPECT_FALSE(WriteOutputFiles({{(dir_ / "a.json").string(), "new a"}, {"/dev/full", "", writer}}, why));
+    EXPECT_NE(why.find("/dev/full"), std::string::npos) << why;
+    EXPECT_EQ(Read(dir_ / "a.json"), "old");
+  }
+}
+
 TEST_F(OutputFiles, WritesNothingWhenOneFileCannotBeWritten) {
   std::ofstream(dir_ / "a.json") << "old";
   std::string why;

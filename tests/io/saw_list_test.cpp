@@ -32,6 +32,17 @@ TEST(SawSetting, TurnsEngineAnglesIntoTheSawsTerms) {
 //   C: 500 square. The lead is square, B's trail is not: a second stroke, the saw cut
 //      still measured at B's 45 degrees (7.07), so C runs from 1924.14 to 2424.14.
 //   Leftover: 2990 the engine sees - 2414.14 used - the final cut of 5 = 570.86.
+// A long run of identical bars is one range, not a number for each bar.
+TEST(SawList, NamesRunsOfIdenticalBarsAsRanges) {
+  Problem job;
+  job.pieces = {Piece(900, 4)};
+  job.stock = {Bar(1000, 4)};
+  const Plan plan =
+      ReadHandPlan(job, {{0, {Place(0)}, 100}, {1, {Place(1)}, 100}, {2, {Place(2)}, 100}, {3, {Place(3)}, 100}});
+  const std::string text = SawListText(plan);
+  EXPECT_NE(text.find("Bar 1 x4 (bars 1-4): stock 1000\n"), std::string::npos) << text;
+}
+
 // Bars 1 and 3 are cut alike.
 TEST(SawList, GivesPositionsAndSettingsOfAMitredBar) {
   Problem job;
