@@ -23,24 +23,26 @@ import csv
 import json
 import os
 import random
+import resource
 import subprocess
 import sys
 import tempfile
-import time
 
 
 def run(tool, args, timeout):
-    """The plan JSON of one run, its wall seconds and exit status."""
+    """The plan JSON of one run, its CPU seconds (user and system: the load
+    beside it aside) and exit status."""
     with tempfile.TemporaryDirectory() as d:
         plan = os.path.join(d, "plan.json")
-        start = time.monotonic()
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         try:
             p = subprocess.run(["nice", "-n", "10", tool, "solve", *args, "-q", "--json", plan],
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout)
             status = p.returncode
         except subprocess.TimeoutExpired:
             return None, timeout, "timeout"
-        seconds = time.monotonic() - start
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        seconds = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
         if not os.path.exists(plan):
             return None, seconds, status
         with open(plan) as f:
@@ -175,15 +177,15 @@ def main():
     out = args[args.index("--out") + 1] if "--out" in args else "bench/results"
     cost_sizes = [100, 500] if quick else [100, 300, 1000, 2000]
     window_sizes = [300, 1000] if quick else [300, 1000, 3000, 10000]
-    seeds = [1, 2] if quick else [1, 2, 3]
+    seeds = [1] if quick else [1, 2]
     with tempfile.TemporaryDirectory() as folder:
         cost_rows = least_cost(tool, cost_sizes, seeds, timeout, folder)
-        window_rows = windows(tool, window_sizes, seeds[:2], timeout, folder)
+        window_rows = windows(tool, window_sizes, seeds[:1], timeout, folder)
     write_csv(os.path.join(out, "least_cost.csv"),
-              ["pieces", "seed", "status", "seconds", "cost", "bound", "gap_percent", "proven"], cost_rows)
+              ["pieces", "seed", "status", "cpu_seconds", "cost", "bound", "gap_percent", "proven"], cost_rows)
     write_csv(os.path.join(out, "window_jobs.csv"),
-              ["pieces", "seed", "status", "seconds", "stock_used", "bound", "gap_percent", "proven",
-               "strategies_seconds", "strategies_stock_used"], window_rows)
+              ["pieces", "seed", "status", "cpu_seconds", "stock_used", "bound", "gap_percent", "proven",
+               "strategies_cpu_seconds", "strategies_stock_used"], window_rows)
     summary("least cost", cost_rows, 6)
     worse = [r for r in window_rows if r[4] != "" and r[9] != "" and int(r[4]) > int(r[9])]
     summary("windows", window_rows, 6, f"{len(worse)} worse than the strategies' plan")

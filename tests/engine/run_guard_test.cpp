@@ -68,6 +68,13 @@ std::string Describe(const ReadBack& plan) {
   return s;
 }
 
+// Where a callback acts: on the on_call-th raise of the event, in the job.
+struct Point {
+  Job job;
+  Event event;
+  int on_call;
+};
+
 // Wires all four events to one handler that reads the plan in OnFinish and
 // calls `action` on the chosen event's `on_call`-th raise.
 struct Harness {
@@ -81,6 +88,11 @@ struct Harness {
   std::string plan_after;   // and after it
   std::vector<std::string> violations;
   int unplaced = -1;  // pieces the plan read in OnFinish leaves out
+
+  explicit Harness(const Point& point) : Harness(point.job) {
+    event = point.event;
+    on_call = point.on_call;
+  }
 
   explicit Harness(Job job) {
     Load(engine, job);
@@ -148,11 +160,7 @@ const Call kCalls[] = {
 // Whatever a callback calls, the run plans exactly what it would have planned
 // undisturbed, OnFinish is raised once, and the input is as the caller left it.
 TEST(RunGuard, CallsFromEventsChangeNothing) {
-  const struct {
-    Job job;
-    Event event;
-    int on_call;
-  } points[] = {
+  const Point points[] = {
       {Job::kGroups, Event::kNewStrategy, 3}, {Job::kGroups, Event::kNewBar, 2},
       {Job::kGroups, Event::kFinish, 1},      {Job::kSearch, Event::kNewStrategy, 2},
       {Job::kSearch, Event::kAfterLengthSearched, 1}, {Job::kSearch, Event::kFinish, 1},
@@ -162,9 +170,7 @@ TEST(RunGuard, CallsFromEventsChangeNothing) {
     ASSERT_FALSE(expected.empty());
     for (const Call& call : kCalls) {
       SCOPED_TRACE(std::string(call.what) + " from " + Name(point.event));
-      Harness h(point.job);
-      h.event = point.event;
-      h.on_call = point.on_call;
+      Harness h(point);
       h.action = call.call;
       h.engine.Optimize();
       ASSERT_GE(h.calls[static_cast<int>(point.event)], point.on_call);
@@ -214,20 +220,14 @@ TEST(RunGuard, PlacementsReadAsUnplacedDuringARun) {
 // the engine is left at rest with no plan and the caller's stock list, takes
 // settings again and plans the next run as a fresh engine would.
 TEST(RunGuard, ThrowingCallbackLeavesTheEngineAtRest) {
-  const struct {
-    Job job;
-    Event event;
-    int on_call;
-  } points[] = {
+  const Point points[] = {
       {Job::kGroups, Event::kNewStrategy, 4}, {Job::kGroups, Event::kNewBar, 2},
       {Job::kGroups, Event::kFinish, 1},      {Job::kSearch, Event::kNewBar, 3},
       {Job::kSearch, Event::kAfterLengthSearched, 2}, {Job::kSearch, Event::kFinish, 1},
   };
   for (const auto& point : points) {
     SCOPED_TRACE(Name(point.event));
-    Harness h(point.job);
-    h.event = point.event;
-    h.on_call = point.on_call;
+    Harness h(point);
     h.action = [](TSegra&) { throw std::runtime_error("from the callback"); };
     EXPECT_THROW(h.engine.Optimize(), std::runtime_error);
     TSegra& e = h.engine;
@@ -261,11 +261,7 @@ TEST(RunGuard, ThrowingCallbackLeavesTheEngineAtRest) {
 // further bar is started, OnFinish still comes once with a sound plan, and
 // the next run is not stopped by it.
 TEST(RunGuard, RequestStopEndsTheRunWithASoundPlan) {
-  const struct {
-    Job job;
-    Event event;
-    int on_call;
-  } points[] = {
+  const Point points[] = {
       {Job::kGroups, Event::kNewStrategy, 1},
       {Job::kGroups, Event::kNewBar, 3},
       {Job::kSearch, Event::kNewBar, 2},
@@ -273,9 +269,7 @@ TEST(RunGuard, RequestStopEndsTheRunWithASoundPlan) {
   };
   for (const auto& point : points) {
     SCOPED_TRACE(Name(point.event));
-    Harness h(point.job);
-    h.event = point.event;
-    h.on_call = point.on_call;
+    Harness h(point);
     int bars_at_request = -1;
     h.action = [&](TSegra& e) {
       bars_at_request = h.calls[static_cast<int>(Event::kNewBar)];
@@ -331,11 +325,7 @@ TEST(RunGuard, RequestStopFromAnotherThread) {
 // an event outlasts it), and says so; a plan it cuts short still cuts every
 // piece the stock can take. The length search keeps its best candidate.
 TEST(RunGuard, TimeLimitEndsTheRunAndEveryPieceIsCut) {
-  const struct {
-    Job job;
-    Event event;
-    int on_call;
-  } points[] = {
+  const Point points[] = {
       {Job::kGroups, Event::kNewStrategy, 1},
       {Job::kGroups, Event::kNewBar, 1},
       {Job::kGroups, Event::kNewBar, 3},
@@ -343,9 +333,7 @@ TEST(RunGuard, TimeLimitEndsTheRunAndEveryPieceIsCut) {
   };
   for (const auto& point : points) {
     SCOPED_TRACE(std::string(Name(point.event)) + " " + std::to_string(point.on_call));
-    Harness h(point.job);
-    h.event = point.event;
-    h.on_call = point.on_call;
+    Harness h(point);
     h.action = [](TSegra&) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
     h.engine.SetTimeLimit(0.001);
     h.engine.Optimize();
