@@ -11,6 +11,7 @@
 
 #include "colgen/arc_flow.h"
 #include "colgen/column_generation.h"
+#include "random.h"
 
 namespace segra {
 namespace {
@@ -132,6 +133,110 @@ TEST(BranchAndPrice, AnExhaustedBudgetLeavesAValidBoundBelowTheBest) {
   const TreeOutcome outcome = BranchAndPrice(job, c.optimum, 0.0, limits, {&Take, &collector}, work);
   EXPECT_FALSE(outcome.complete);
   EXPECT_LE(outcome.bound, c.optimum);
+}
+
+// The least cost of cutting `sizes` (one piece each) from bars of the kinds
+// (capacity, cost; as many as wanted): every partition into bars, each bar
+// on its cheapest kind that holds it.
+struct Exhaustive {
+  const std::vector<int64_t>& sizes;
+  const std::vector<std::pair<int64_t, double>>& kinds;
+  std::vector<int64_t> bars;
+  double best = HUGE_VAL;
+  double BarCost(int64_t filled) const {
+    double cost = HUGE_VAL;
+    for (const auto& [capacity, c] : kinds)
+      if (capacity >= filled) cost = std::min(cost, c);
+    return cost;
+  }
+  void Place(size_t piece) {
+    if (piece == sizes.size()) {
+      double cost = 0.0;
+      for (int64_t filled : bars) cost += BarCost(filled);
+      best = std::min(best, cost);
+      return;
+    }
+    for (size_t b = 0; b < bars.size(); ++b) {  // by index: deeper calls add bars
+      bars[b] += sizes[piece];
+      if (BarCost(bars[b]) < HUGE_VAL) Place(piece + 1);
+      bars[b] -= sizes[piece];
+    }
+    bars.push_back(sizes[piece]);
+    Place(piece + 1);
+    bars.pop_back();
+  }
+};
+
+// Small jobs on one or two stock kinds whose costs are not in proportion to
+// their lengths: the tree, started from one bar per piece, must end at the
+// optimum that trying every partition finds, and prove it.
+TEST(BranchAndPrice, MatchesAnExhaustiveSearchOnSmallJobs) {
+  TRandom random;
+  random.Seed(24);
+  auto draw = [&](int below) { return random.Draw() % below; };
+  int32_t checked = 0;
+  while (checked < 300) {
+    std::vector<std::pair<int64_t, double>> kinds;
+    const int64_t longest = 10 + draw(20);
+    kinds.push_back({longest, 1.0 + draw(5)});
+    if (draw(2) == 1) kinds.push_back({longest / 2 + draw(static_cast<int>(longest / 2)), 1.0 + draw(5)});
+    std::vector<int64_t> type_sizes;
+    const int types = 1 + draw(5);
+    for (int t = 0; t < types; ++t) {
+      const int64_t size = 1 + draw(static_cast<int>(longest));
+      if (std::find(type_sizes.begin(), type_sizes.end(), size) == type_sizes.end()) type_sizes.push_back(size);
+    }
+    std::sort(type_sizes.rbegin(), type_sizes.rend());
+    CuttingJob job;
+    std::vector<int64_t> sizes;
+    int32_t next = 0;
+    for (int64_t size : type_sizes) {
+      PieceType type;
+      type.size = size;
+      type.length = static_cast<int32_t>(size);
+      for (int c = 1 + draw(3); c > 0; --c) {
+        type.pieces.push_back(next++);
+        sizes.push_back(size);
+      }
+      job.types.push_back(type);
+    }
+    if (sizes.size() > 9) continue;
+    std::sort(kinds.begin(), kinds.end());
+    for (const auto& [capacity, cost] : kinds) {
+      StockKind kind;
+      kind.length = static_cast<int32_t>(capacity);
+      kind.capacity = capacity;
+      kind.cost = cost;
+      for (int32_t i = 0; i < next; ++i) kind.records.push_back(i);
+      job.kinds.push_back(kind);
+    }
+    job.cost_unit = CostUnit(job.kinds);
+    Exhaustive exhaustive{sizes, kinds, {}, HUGE_VAL};
+    exhaustive.Place(0);
+    double start = 0.0;
+    for (int64_t size : sizes) start += exhaustive.BarCost(size);
+
+    struct Best {
+      const CuttingJob* job;
+      double cost;
+    } best{&job, start};
+    const TreePlanSink sink{[](void* data, const PatternPool& pool, const TreeBars& bars) {
+                              Best& b = *static_cast<Best*>(data);
+                              double cost = 0.0;
+                              for (const auto& [id, copies] : bars)
+                                cost += b.job->kinds[static_cast<size_t>(pool[id].kind)].cost * copies;
+                              b.cost = std::min(b.cost, cost);
+                              return b.cost;
+                            },
+                            &best};
+    double work = 0.0;
+    const TreeOutcome outcome = BranchAndPrice(job, start, 0.0, {}, sink, work);
+    SCOPED_TRACE(::testing::Message() << "job " << checked << " of " << sizes.size() << " pieces");
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_DOUBLE_EQ(best.cost, exhaustive.best);
+    EXPECT_DOUBLE_EQ(outcome.bound, exhaustive.best);
+    ++checked;
+  }
 }
 
 // A whole flow on the arcs is a plan of as many bars.
