@@ -69,8 +69,11 @@ class Tree {
           abandoned = std::min(abandoned, node.bound);
           continue;
         }
-        Offer(Trimmed(DecomposeFlow(job_, flows, pool_)));
-        if (!Closed(node.bound) && RoundUp(lp.lp_value) > RoundUp(node.bound)) abandoned = std::min(abandoned, node.bound);
+        // Should the caller refuse the plan (its bars cannot be cut from
+        // the records as it assigns them), the node is not done.
+        const bool kept = Offer(Trimmed(DecomposeFlow(job_, flows, pool_)));
+        if (!Closed(node.bound) && (!kept || RoundUp(lp.lp_value) > RoundUp(node.bound)))
+          abandoned = std::min(abandoned, node.bound);
         continue;
       }
       if (!lp.artificial) RoundAndFill(lp);
@@ -143,14 +146,18 @@ class Tree {
     return cost;
   }
 
-  void Offer(const TreeBars& bars) {
-    if (bars.empty() || RoundUp(Cost(bars)) >= best_cost_ - Slack()) return;
+  // Hands a plan below the best to the caller. True when the best plan
+  // now costs no more than it.
+  bool Offer(const TreeBars& bars) {
+    const double cost = Cost(bars);
+    if (RoundUp(cost) >= best_cost_ - Slack()) return true;
     // The supply must hold the plan.
     std::vector<int64_t> used(job_.kinds.size(), 0);
     for (const auto& [id, copies] : bars) used[static_cast<size_t>(pool_[id].kind)] += copies;
     for (size_t k = 0; k < used.size(); ++k)
-      if (used[k] > job_.kinds[k].supply()) return;
+      if (used[k] > job_.kinds[k].supply()) return false;
     best_cost_ = sink_.callback(sink_.data, pool_, bars);
+    return best_cost_ <= cost + Slack();
   }
 
   // A plan from a node's LP: its whole bars, the rest first fit decreasing
