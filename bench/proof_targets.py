@@ -177,10 +177,10 @@ def main():
     out = args[args.index("--out") + 1] if "--out" in args else "bench/results"
     cost_sizes = [100, 500] if quick else [100, 300, 1000, 2000]
     window_sizes = [300, 1000] if quick else [300, 1000, 3000, 10000]
-    seeds = [1] if quick else [1, 2]
+    seeds = [1] if quick else [1, 2, 3]
     with tempfile.TemporaryDirectory() as folder:
         cost_rows = least_cost(tool, cost_sizes, seeds, timeout, folder)
-        window_rows = windows(tool, window_sizes, seeds[:1], timeout, folder)
+        window_rows = windows(tool, window_sizes, seeds[:2], timeout, folder)
     write_csv(os.path.join(out, "least_cost.csv"),
               ["pieces", "seed", "status", "cpu_seconds", "cost", "bound", "gap_percent", "proven"], cost_rows)
     write_csv(os.path.join(out, "window_jobs.csv"),

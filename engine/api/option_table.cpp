@@ -92,8 +92,8 @@ std::vector<OptionSpec> BuildTable() {
       {.key = "time_limit",
        .flag = "--time-limit",
        .unit = "seconds",
-       .description = "wall-clock cap on the improvement search (0 = none): opt in only, as a plan it cuts short "
-                      "depends on the machine",
+       .description = "wall-clock cap on the whole run (0 = none): it ends with the best plan found by then; "
+                      "opt in only, as such a plan depends on the machine",
        .fields = {One(K::kReal, &O::time_limit, 0, kUnbounded)}},
       {.key = "objective",
        .flag = "--objective",
