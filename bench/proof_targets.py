@@ -98,7 +98,7 @@ def least_cost(tool, sizes, seeds, timeout, folder):
                 rows.append([pieces, seed, status, f"{seconds:.2f}", "", "", "", ""])
                 continue
             gap = gap_percent(plan)
-            rows.append([pieces, seed, status, f"{seconds:.2f}", plan["totals"]["cost"],
+            rows.append([pieces, seed, status, f"{seconds:.2f}", f"{plan['totals']['cost']:.2f}",
                          "" if plan["lower_bound"] is None else plan["lower_bound"]["value"],
                          "" if gap is None else f"{gap:.3f}", plan["proven_optimal"]])
             print(f"least cost {pieces:5d} pieces seed {seed}: {seconds:6.1f} s, gap "
