@@ -117,6 +117,12 @@ class TApplegate {
   static void SortByRatio(std::vector<RatioPair>& pairs);
 
   static void ClearActivities(TActivityList& activities) { segra::ClearActivities(activities); }
+
+  // Table cells (positive-dual piece groups x bar length) the exact pricing
+  // may still fill; negative means no limit. Bars of a million units and
+  // more make each pricing cost some 1e8 cells, so a run whose improvement
+  // search prices the job again sets a limit here; without one every pricing runs.
+  double exact_pricing_cells_left = -1.0;
 };
 
 

@@ -179,6 +179,16 @@ bool TApplegate::PriceExact(const std::vector<double>& duals, const part1d_array
   // hundred MiB) a bar is priced greedily only, rather than risk the memory.
   constexpr int32_t kExactPricingCap = 1 << 24;
   if (length < 0 || length > kExactPricingCap) return false;
+  if (exact_pricing_cells_left >= 0.0) {
+    int32_t priced = 0;
+    for (int32_t i = 0; i < n; ++i) priced += duals[static_cast<size_t>(i)] > 1e-6 ? 1 : 0;
+    const double cells = static_cast<double>(priced) * (static_cast<double>(length) + 1.0);
+    if (cells > exact_pricing_cells_left) {
+      exact_pricing_cells_left = 0.0;  // spent: later pricings stop at once, in a fixed order
+      return false;
+    }
+    exact_pricing_cells_left -= cells;
+  }
   std::vector<double> best_value;
   std::vector<int32_t> choice;
   std::vector<int32_t> reached;

@@ -96,6 +96,7 @@ struct Driver {
 };
 
 constexpr int32_t kNoLimit = -1;  // leave the exact-fill limit as it is
+constexpr double kLpPricingCellsPerEffort = 2e9;
 
 }  // namespace
 
@@ -159,6 +160,11 @@ void RaiseProgress(TSegra& engine, int32_t k) {
 void RunLPStrategy(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
                    const stock1d_array& K0) {
   TApplegate lp;
+  // The improvement search runs its own column generation on the same job,
+  // so with it on the strategy's exact pricing gets a work limit (cells, of
+  // which the search fills 0.5e9 to 2e9 a second) instead of running for
+  // minutes on long bars.
+  if (engine.improve) lp.exact_pricing_cells_left = kLpPricingCellsPerEffort * engine.effort_level;
   Raise(engine.OnNewStrategy);
   lp.RunLP(engine, plan, P, K0, engine.saw_width, engine.effort_level,
            engine.forbidden_leftover_min, engine.forbidden_leftover_max);

@@ -56,9 +56,10 @@ struct Fixture {
     plan.Reset();
   }
 
-  void Run() {
+  void Run(double exact_pricing_cells = -1.0) {
     engine.idle = false;  // as inside a run: the bar-by-bar residual stops on an idle engine
     TApplegate lp;
+    lp.exact_pricing_cells_left = exact_pricing_cells;
     lp.RunLP(engine, plan, P, K0, engine.saw_width, engine.effort_level,
              engine.forbidden_leftover_min, engine.forbidden_leftover_max);
   }
@@ -223,19 +224,23 @@ TEST(RunLP, RandomProblemsGivePlansThatCheckAndPlaceEveryPiece) {
       for (int i = 0; i < pieces; ++i) p.stock.push_back(len);
     p.saw = static_cast<int>(gen() % 3);
     p.effort = 1;
-    Fixture f(p);
-    // Every fourth problem with a forbidden leftover window, which takes the
-    // priced patterns and the best-length residual. The window is a
-    // preference, so with ample stock every piece is still placed.
-    const bool window = trial % 4 == 3;
-    if (window) f.engine.SetForbiddenLeftover(2, 9);
-    f.Run();
-    const std::string what = "trial " + std::to_string(trial);
-    const auto messages = CheckSolution(f.engine, f.plan);
-    EXPECT_TRUE(messages.empty()) << what << ::testing::PrintToString(messages);
-    int total = 0;
-    for (int len : p.pieces) total += len;
-    EXPECT_EQ(f.plan.placed_length, total) << what;
+    // No limit on the exact pricing, one spent at the first pricing, and one
+    // spent part way: a pass whose pricing stops early still places every piece.
+    for (const double cells : {-1.0, 0.0, 300.0}) {
+      Fixture f(p);
+      // Every fourth problem with a forbidden leftover window, which takes the
+      // priced patterns and the best-length residual. The window is a
+      // preference, so with ample stock every piece is still placed.
+      const bool window = trial % 4 == 3;
+      if (window) f.engine.SetForbiddenLeftover(2, 9);
+      f.Run(cells);
+      const std::string what = "trial " + std::to_string(trial) + ", cells " + std::to_string(cells);
+      const auto messages = CheckSolution(f.engine, f.plan);
+      EXPECT_TRUE(messages.empty()) << what << ::testing::PrintToString(messages);
+      int total = 0;
+      for (int len : p.pieces) total += len;
+      EXPECT_EQ(f.plan.placed_length, total) << what;
+    }
   }
 }
 
