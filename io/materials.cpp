@@ -25,15 +25,6 @@ std::string Quoted(const std::string& material) {
   return out;
 }
 
-// The first record of each line once quantities are expanded.
-template <class Spec>
-std::vector<int32_t> FirstRecords(const std::vector<Spec>& specs) {
-  std::vector<int32_t> first;
-  int32_t at = 0;
-  for (const Spec& s : specs) first.push_back(at), at += std::max(s.quantity, 0);
-  return first;
-}
-
 // The job's record of a part's record: the same place within the same line.
 int32_t JobRecord(int32_t record, const std::vector<int32_t>& part_first, const std::vector<int32_t>& part_to_job,
                   const std::vector<int32_t>& job_first) {

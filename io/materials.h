@@ -16,6 +16,16 @@
 
 namespace segra::io {
 
+// The first record of each line once quantities are expanded: the engine
+// numbers pieces and bars line by line.
+template <class Spec>
+std::vector<int32_t> FirstRecords(const std::vector<Spec>& specs) {
+  std::vector<int32_t> first;
+  int32_t at = 0;
+  for (const Spec& s : specs) first.push_back(at), at += s.quantity > 0 ? s.quantity : 0;
+  return first;
+}
+
 // One material's share of a job.
 struct MaterialJob {
   std::string material;

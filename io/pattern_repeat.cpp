@@ -5,20 +5,12 @@
 #include <map>
 #include <tuple>
 
+#include "materials.h"
 #include "saw_sequence.h"
 
 namespace segra::io {
 
 namespace {
-
-// The first record of each line once quantities are expanded.
-template <class Spec>
-std::vector<int32_t> FirstRecords(const std::vector<Spec>& specs) {
-  std::vector<int32_t> first;
-  int32_t at = 0;
-  for (const Spec& s : specs) first.push_back(at), at += std::max(s.quantity, 0);
-  return first;
-}
 
 // Cut-list lines whose pieces can stand for each other on a bar: the same
 // material, length, raw angles, group and value.
