@@ -326,18 +326,29 @@ def test_empty_token_file_is_refused(tmp_path):
 
 
 def test_access_log_has_one_line_per_request(service):
-    before = service.stderr().count("\n")
-    service.request("GET", "/v1/health")
-    service.request("POST", "/v1/solve?format=csv", small_job("logged", 2))
+    # Each request carries a mark, so lines of earlier tests' requests that
+    # trail their answers are not counted.
+    mark = "logmark%d" % os.getpid()
+    service.request("GET", "/v1/health?" + mark)
+    service.request("POST", "/v1/solve?format=csv&" + mark, small_job("logged", 2))
     # A path with a control character cannot start a forged line.
     sock = socket.create_connection(("127.0.0.1", service.port))
-    sock.sendall(b"GET /v1/jobs/x\x1b[2Kforged HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+    sock.sendall(b"GET /v1/jobs/" + mark.encode() +
+                 b"\x1b[2Kforged HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
     assert read_until_closed(sock, 30).startswith(b"HTTP/1.1 404")
     sock.close()
-    lines = service.stderr().splitlines()[before:]
+
+    # A line is written once its answer has gone out, so it may trail the answer.
+    def marked():
+        return [line for line in service.stderr().splitlines() if mark in line]
+    deadline = time.monotonic() + 10 * SLOW
+    while len(marked()) < 3 and time.monotonic() < deadline:
+        time.sleep(0.05)
+    time.sleep(0.2)  # long enough for a second line of the same request to show
+    lines = marked()
     assert len(lines) == 3, lines
     pattern = r'^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ 127\.0\.0\.1 "(GET|POST) \S+" \d{3} \d+ bytes (\d+|-) ms$'
     for line in lines:
         assert re.match(pattern, line), line
-    assert '"POST /v1/solve?format=csv" 200 ' in lines[1]
-    assert '"GET /v1/jobs/x\\x1b[2Kforged" 404 ' in lines[2]
+    assert any('"POST /v1/solve?format=csv&%s" 200 ' % mark in line for line in lines), lines
+    assert any('"GET /v1/jobs/%s\\x1b[2Kforged" 404 ' % mark in line for line in lines), lines
