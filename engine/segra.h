@@ -249,4 +249,10 @@ class TSegra {
   int32_t StockId(int32_t stock_index) const;
 };
 
+/// Hands every option the engine takes to `engine` through its setters:
+/// stock lengths searched less the trim, as the engine's bars are the stock
+/// less the trim. The trim itself and Options::min_remnant are the caller's
+/// to apply (Solve does). Call on an idle engine.
+void ApplyOptions(TSegra& engine, const Options& options);
+
 }  // namespace segra

@@ -49,7 +49,10 @@ struct StockSpec {
   std::string material;  // cuts only pieces of the same material
 };
 
-enum Objective : int32_t { kLeastWaste = 0, kLeastCost = 1, kMostValue = 2 };
+using Objective = segra::Objective;
+inline constexpr Objective kLeastWaste = Objective::kLeastWaste;
+inline constexpr Objective kLeastCost = Objective::kLeastCost;
+inline constexpr Objective kMostValue = Objective::kMostValue;
 
 // The unit every length of a job is in. Inches take fractions ("12 3/8").
 enum LengthUnit : int32_t { kMillimetres = 0, kCentimetres = 1, kMetres = 2, kInches = 3 };
@@ -58,36 +61,15 @@ const char* UnitName(int32_t unit);
 // "lengths in mm", "lengths in 0.1 mm" (the engine's step with 1 decimal).
 std::string DescribeUnits(int decimals, int32_t unit);
 
-// Every engine setting plus the tool's own. Lengths in engine units. What
-// each one means, its range and its default: SettingsTable() (settings.h),
-// which also sets the defaults here.
-struct Settings {
+// The engine's options (segra::Options: kerf, profile height, trim, effort,
+// objective, ...) plus the tool's own. Lengths in engine units. What each
+// one means, its range and its default: SettingsTable() (settings.h), which
+// also sets the defaults here.
+struct Settings : segra::Options {
   Settings();
-  int32_t kerf = 0;            // saw width
-  int32_t profile_height = 0;  // for the overlap of mitre cuts
-  int32_t seed = 0;
-  int32_t effort = 0;
-  int32_t objective = kLeastWaste;
-  int32_t max_pieces_per_bar = 0;  // 0 = no limit
-  int32_t forbidden_leftover_min = 0;  // a leftover strictly between min and max is
-  int32_t forbidden_leftover_max = 0;  // not allowed; both 0 = no window
-  double joint_allowance = 0.0;
-  double tolerance = 0.0;
-  bool allow_mirrored = false;
-  bool allow_reversed = false;
-  bool allow_swapped = false;
-  // Stock-length search: candidate full bar lengths min, min + step, ... <= max.
-  // Off when min is 0. The stock list is then not needed.
-  int32_t length_search_min = 0;
-  int32_t length_search_max = 0;
-  int32_t length_search_step = 0;
-  int32_t trim = 0;         // lost at the start of every bar; the engine sees length - trim
-  int32_t min_remnant = 0;  // leftovers at least this long are reusable offcuts; 0 = none are
   int32_t decimals = 0;     // lengths carry up to this many decimals; engine unit = 10^-decimals
   int32_t unit = kMillimetres;  // what the lengths are in, shown beside them
   bool fractions = false;       // inches written as fractions ("12 3/8"): printed so too
-  bool improve = true;       // the improvement search after the strategies
-  double time_limit = 0.0;  // seconds of one run, 0 = none: the effort's work budget alone decides
   int32_t sequence = 1;      // SawSequence (saw_sequence.h): the order the saw cuts the bars in
   bool min_patterns = false; // fewer distinct cutting patterns at the same bars and cost (fewest_patterns.h)
 };

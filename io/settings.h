@@ -14,61 +14,26 @@
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "api/option_table.h"
 #include <vector>
 
 #include "plan.h"
 
 namespace segra::io {
 
-enum class SettingKind {
-  kLength,      // a length in the shop's unit, held in whole engine units
-  kFineLength,  // a length in the shop's unit that may be fractional in engine units
-  kWhole,       // a whole number
-  kReal,        // a real number
-  kSwitch,      // on or off; true or false in a job file
-  kChoice,      // one word of a list
-};
+// The kinds, choices, fields and entries are the engine's (api/option_table.h)
+// over Settings, which holds the engine's options and the tool's own.
+using SettingKind = segra::OptionKind;
+using SettingChoice = segra::OptionChoice;
+using SettingField = segra::OptionFieldOf<Settings>;
+using SettingSpec = segra::OptionSpecOf<Settings>;
 
-struct SettingChoice {
-  const char* word;
-  int32_t value;
-};
-
-// One value of a setting. Most settings hold one; a window or a range of
-// lengths holds several, written as an object in a job file ({"min": .., "max": ..})
-// and as a comma-separated list on the command line (MIN,MAX).
-struct SettingField {
-  const char* key;   // key inside the setting's object; "" when the setting is one value
-  SettingKind kind;
-  std::variant<int32_t Settings::*, double Settings::*, bool Settings::*> member;
-  double fallback;   // the default
-  double min;        // the accepted range, engine units for lengths
-  double max;
-  bool required = false;       // a job file that gives the setting must give this key
-  bool flag_optional = false;  // may be left off the end of the flag's list
-};
-
-struct SettingSpec {
-  const char* key;          // key in a job file's "settings"
-  const char* flag;         // the tool's flag, "--kerf"
-  const char* unit;         // "" when the value has none; lengths are in the shop's unit
-  const char* description;  // one line, lower case
-  const char* engine;       // how the value reaches the engine, for people
-  std::vector<SettingField> fields = {};
-  std::vector<SettingChoice> choices = {};  // kChoice only
-  bool zero_is_off = false;  // off while the first field is 0: then neither checked nor written
-  bool ordered = false;      // the first field may not exceed the second (min <= max)
-  // Hands the value to the engine; empty for settings segra_io applies itself
-  // (decimals scale every length; the trim shortens every bar).
-  void (*apply)(TSegra& engine, const Settings& settings) = nullptr;
-  // A bound on the fields together beyond each one's range: "" when it is
-  // met, otherwise why, said of the last field. Empty for most settings.
-  std::string (*limit)(const Settings& settings) = nullptr;
-};
-
-// The table, in the order the help lists it. Entry 0 is "decimals": every
-// length of a job is read with it, so readers take it first; entry 1 is
-// "unit", which the flags' lengths are read with (inch fractions).
+// The table, in the order the help lists it: "decimals" (entry 0: every
+// length of a job is read with it, so readers take it first) and "unit"
+// (entry 1: the flags' lengths are read with it, inch fractions), then the
+// engine's options as its OptionTable describes them, then the tool's own
+// settings of the plan's order.
 const std::vector<SettingSpec>& SettingsTable();
 // The entry of a job-file key, or nullptr.
 const SettingSpec* FindSetting(std::string_view key);

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <type_traits>
 
 #include "api/check_job.h"
 
@@ -92,8 +91,8 @@ std::vector<OptionSpec> BuildTable() {
       {.key = "time_limit",
        .flag = "--time-limit",
        .unit = "seconds",
-       .description = "wall-clock cap on the whole run (0 = none): it ends with the best plan found by then; "
-                      "opt in only, as such a plan depends on the machine",
+       .description = "wall-clock cap on the whole run (0 = none): it ends with the best plan found by then; opt in "
+                      "only, as such a plan depends on the machine",
        .fields = {One(K::kReal, &O::time_limit, 0, kUnbounded)}},
       {.key = "objective",
        .flag = "--objective",
@@ -170,26 +169,6 @@ std::vector<OptionSpec> BuildTable() {
 
 bool IsLength(OptionKind k) { return k == OptionKind::kLength || k == OptionKind::kFineLength; }
 
-std::string ChoiceWords(const OptionSpec& spec) {
-  std::string out;
-  for (size_t k = 0; k < spec.choices.size(); ++k) {
-    if (k > 0) out += k + 1 == spec.choices.size() ? " or " : ", ";
-    out += spec.choices[k].word;
-  }
-  return out;
-}
-
-// Why a value lies outside its field's range, in the user's words.
-std::string OutOfRange(const OptionField& f, double v, const LengthText& text) {
-  if (!std::isfinite(v)) return "must be a finite number";
-  if (IsLength(f.kind)) {
-    if (v > f.max) return "must not exceed " + LengthOf(text, f.max);
-    return f.min > 0 ? "must be positive" : "must not be negative";
-  }
-  if (f.max < kInt32Max) return "must lie between " + Number(f.min) + " and " + Number(f.max);
-  return f.min == 0 ? "must not be negative" : "must be at least " + Number(f.min);
-}
-
 }  // namespace
 
 const std::vector<OptionSpec>& OptionTable() {
@@ -203,47 +182,28 @@ const OptionSpec* FindOption(std::string_view key) {
   return nullptr;
 }
 
-double GetOptionField(const Options& o, const OptionField& f) {
-  return std::visit([&o](auto member) { return static_cast<double>(o.*member); }, f.member);
+int32_t ClampToInt32(double value) {
+  // Whole fields get values checked to lie within 32 bits; clamp the rest.
+  return static_cast<int32_t>(std::isfinite(value) ? std::clamp(value, kInt32Min, kInt32Max) : 0.0);
 }
 
-void SetOptionField(Options& o, const OptionField& f, double value) {
-  std::visit(
-      [&](auto member) {
-        using T = std::remove_reference_t<decltype(o.*member)>;
-        if constexpr (std::is_same_v<T, bool>) o.*member = value != 0;
-        else if constexpr (std::is_same_v<T, double>) o.*member = value;
-        // Whole fields get values checked to lie within 32 bits; clamp the rest.
-        else o.*member = static_cast<T>(static_cast<int32_t>(std::isfinite(value) ? std::clamp(value, kInt32Min, kInt32Max) : 0.0));
-      },
-      f.member);
+std::string OptionChoiceWords(const std::vector<OptionChoice>& choices) {
+  std::string out;
+  for (size_t k = 0; k < choices.size(); ++k) {
+    if (k > 0) out += k + 1 == choices.size() ? " or " : ", ";
+    out += choices[k].word;
+  }
+  return out;
 }
 
-bool CheckOption(const OptionSpec& spec, const Options& o, const OptionField*& at, std::string& why, bool given,
-                 const LengthText& text) {
-  if (!given && spec.zero_is_off && GetOptionField(o, spec.fields[0]) == 0) return true;
-  for (const OptionField& f : spec.fields) {
-    const double v = GetOptionField(o, f);
-    at = &f;
-    if (f.kind == OptionKind::kChoice) {
-      bool known = false;
-      for (const OptionChoice& c : spec.choices) known = known || c.value == v;
-      if (!known) return why = "must be " + ChoiceWords(spec), false;
-    } else if (!(v >= f.min && v <= f.max)) {
-      return why = OutOfRange(f, v, text), false;
-    }
+std::string OptionOutOfRange(OptionKind kind, double min, double max, double v, const LengthText& text) {
+  if (!std::isfinite(v)) return "must be a finite number";
+  if (IsLength(kind)) {
+    if (v > max) return "must not exceed " + LengthOf(text, max);
+    return min > 0 ? "must be positive" : "must not be negative";
   }
-  if (spec.ordered && GetOptionField(o, spec.fields[0]) > GetOptionField(o, spec.fields[1])) {
-    at = &spec.fields[1];
-    why = std::string("must not be below ") + spec.fields[0].key;
-    return false;
-  }
-  if (spec.limit) {
-    why = spec.limit(o, text);
-    at = &spec.fields.back();
-    return why.empty();
-  }
-  return true;
+  if (max < kInt32Max) return "must lie between " + Number(min) + " and " + Number(max);
+  return min == 0 ? "must not be negative" : "must be at least " + Number(min);
 }
 
 }  // namespace segra

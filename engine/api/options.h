@@ -26,7 +26,7 @@ struct Options {
   int32_t effort = 1;          ///< 1 to 200: more tries harder
   int32_t seed = 0;            ///< equal job, options and seed give the equal plan
   bool improve = true;         ///< search on after the strategies until the plan is proven optimal or the effort is spent
-  double time_limit = 0.0;     ///< seconds the run may take, 0 for none (a plan cut short depends on the machine)
+  double time_limit = 0.0;     ///< seconds the whole run may take, 0 for none (a plan cut short depends on the machine)
   int32_t max_pieces_per_bar = 0;      ///< 0 for no limit
   int32_t forbidden_leftover_min = 0;  ///< avoid a leftover strictly between min and max;
   int32_t forbidden_leftover_max = 0;  ///< both 0 for none
