@@ -1,12 +1,17 @@
 # Installs the built project into a scratch prefix, then configures, builds
 # and runs a small consumer against the installed package.
-# Arguments: BUILD_DIR, SOURCE_DIR (the consumer), WORK_DIR.
+# Then does the same with the embedding example (examples/embed), which
+# plans through segra::Solve where the consumer drives TSegra.
+# Arguments: BUILD_DIR, SOURCE_DIR (the consumer), EMBED_DIR (the example), WORK_DIR.
 file(REMOVE_RECURSE ${WORK_DIR})
 foreach(step
     "${CMAKE_COMMAND};--install;${BUILD_DIR};--prefix;${WORK_DIR}/prefix"
     "${CMAKE_COMMAND};-S;${SOURCE_DIR};-B;${WORK_DIR}/build;-DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix;-DCMAKE_BUILD_TYPE=Release"
     "${CMAKE_COMMAND};--build;${WORK_DIR}/build"
-    "${WORK_DIR}/build/consumer")
+    "${WORK_DIR}/build/consumer"
+    "${CMAKE_COMMAND};-S;${EMBED_DIR};-B;${WORK_DIR}/embed;-DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix;-DCMAKE_BUILD_TYPE=Release"
+    "${CMAKE_COMMAND};--build;${WORK_DIR}/embed"
+    "${WORK_DIR}/embed/embed")
   execute_process(COMMAND ${step} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(failed)
     message(FATAL_ERROR "${step} failed:\n${out}\n${err}")
