@@ -135,28 +135,7 @@ void LoadProblem(TSegra& engine, const Problem& problem) {
   ApplySettings(engine, s);
 }
 
-void LayBar(PlanBar& bar, const Settings& s, int32_t engine_length) {
-  const segra::Options options = OptionsOf(s);
-  double used = 0.0;
-  for (size_t i = 0; i < bar.pieces.size(); ++i) {
-    PlacedPiece& p = bar.pieces[i];
-    if (i == 0) {
-      p.position = s.trim;
-      used = p.length;
-      continue;
-    }
-    const segra::Joint j = segra::JointBetween(bar.pieces[i - 1].angle2, p.angle1, options);
-    p.kerf_before = j.kerf;
-    p.overlap_before = j.overlap;
-    p.allowance_before = j.allowance;
-    p.position = s.trim + used + j.kerf - j.overlap + j.allowance;
-    used += p.length + j.kerf - j.overlap + j.allowance;
-    bar.kerf += j.kerf;
-    bar.overlap += j.overlap;
-    bar.allowance += j.allowance;
-  }
-  if (!bar.pieces.empty()) bar.kerf += std::clamp(engine_length - used, 0.0, double(s.kerf));
-}
+void LayBar(PlanBar& bar, const Settings& s, int32_t engine_length) { segra::LayPieces(bar, s, engine_length); }
 
 double RelayBar(PlanBar& bar, const Settings& s) {
   const int32_t engine_length = bar.stock_length - s.trim;

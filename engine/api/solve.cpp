@@ -106,30 +106,6 @@ void OnBar(void* data) {
   Report(run, Progress::Kind::kBar);
 }
 
-// Lays the bar's pieces along it: positions from the bar's physical start,
-// the cuts, overlaps and allowances between them, the cut after the last.
-void Lay(Bar& bar, const Options& o, int32_t engine_length) {
-  double used = 0.0;
-  for (size_t i = 0; i < bar.pieces.size(); ++i) {
-    CutPiece& p = bar.pieces[i];
-    if (i == 0) {
-      p.position = o.trim;
-      used = p.length;
-      continue;
-    }
-    const Joint j = JointBetween(bar.pieces[i - 1].angle2, p.angle1, o);
-    p.kerf_before = j.kerf;
-    p.overlap_before = j.overlap;
-    p.allowance_before = j.allowance;
-    p.position = o.trim + used + j.kerf - j.overlap + j.allowance;
-    used += p.length + j.kerf - j.overlap + j.allowance;
-    bar.kerf += j.kerf;
-    bar.overlap += j.overlap;
-    bar.allowance += j.allowance;
-  }
-  if (!bar.pieces.empty()) bar.kerf += std::clamp(engine_length - used, 0.0, double(o.kerf));
-}
-
 Bar ReadBar(const Run& run, const BarUtilization& b, std::vector<char>& placed) {
   const TSegra& e = run.engine;
   const Options& o = run.options;
@@ -158,7 +134,7 @@ Bar ReadBar(const Run& run, const BarUtilization& b, std::vector<char>& placed) 
     placed[static_cast<size_t>(how.part)] = 1;
     bar.pieces.push_back(p);
   }
-  Lay(bar, o, engine_length);
+  LayPieces(bar, o, engine_length);
   bar.offcut = o.min_remnant > 0 && b.waste >= o.min_remnant;
   return bar;
 }
