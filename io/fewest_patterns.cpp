@@ -19,13 +19,6 @@ bool SquareCut(const PlanBar& bar) {
                      [](const PlacedPiece& p) { return p.angle1 == 90.0 && p.angle2 == 90.0; });
 }
 
-void TakeIdentity(PlacedPiece& into, const PlacedPiece& from) {
-  into.spec = from.spec;
-  into.record = from.record;
-  into.label = from.label;
-  into.order = from.order;
-}
-
 // The part of sorted multiset `a` that sorted multiset `b` does not hold.
 std::vector<int> Minus(const std::vector<int>& a, const std::vector<int>& b) {
   std::vector<int> out;
@@ -148,7 +141,7 @@ class Search {
                                      [&](const Source& s) { return !s.used && s.cls == classes_a[k]; });
       if (from == pool.end()) return false;
       from->used = true;
-      TakeIdentity(new_a.pieces[k], *from->piece);
+      SetIdentity(new_a.pieces[k], IdentityOf(*from->piece));
     }
     PlanBar new_b = plan_.bars[ib];
     new_b.pieces.clear();

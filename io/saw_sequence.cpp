@@ -8,27 +8,19 @@
 
 namespace segra::io {
 
-namespace {
+PieceIdentity IdentityOf(const PlacedPiece& p) { return {p.spec, p.record, p.label, p.order}; }
 
-int64_t Micro(double angle) { return std::llround(angle * 1e6); }
-
-// Which cut-list line a placed piece stands for; the rest of the piece is its
-// place on the bar.
-struct Identity {
-  int32_t spec = -1;
-  int32_t record = -1;
-  std::string label;
-  std::string order;
-};
-
-Identity IdentityOf(const PlacedPiece& p) { return {p.spec, p.record, p.label, p.order}; }
-
-void Assign(PlacedPiece& p, Identity id) {
+void SetIdentity(PlacedPiece& p, PieceIdentity id) {
   p.spec = id.spec;
   p.record = id.record;
   p.label = std::move(id.label);
   p.order = std::move(id.order);
 }
+
+namespace {
+
+int64_t Micro(double angle) { return std::llround(angle * 1e6); }
+
 
 std::vector<PlanBar> InOrder(const std::vector<PlanBar>& bars, const std::vector<int>& order) {
   std::vector<PlanBar> out;
@@ -176,7 +168,7 @@ class IdentityTrader {
 
  private:
   struct Order {
-    std::map<int, std::vector<Identity>> pool;  // by class: the pieces it still needs
+    std::map<int, std::vector<PieceIdentity>> pool;  // by class: the pieces it still needs
     int left = 0;
     bool open = false;
   };
@@ -191,7 +183,7 @@ class IdentityTrader {
     for (Order& o : orders_)
       if (o.open && Wants(o, c) && (!take || o.left < take->left)) take = &o;
     if (!take && !blank_[static_cast<size_t>(c)].empty()) {
-      Assign(piece, std::move(blank_[static_cast<size_t>(c)].back()));
+      SetIdentity(piece, std::move(blank_[static_cast<size_t>(c)].back()));
       blank_[static_cast<size_t>(c)].pop_back();
       return;
     }
@@ -205,8 +197,8 @@ class IdentityTrader {
       if (!take) return;  // cannot happen: every piece of a class is someone's or no one's
       take->open = true;
     }
-    std::vector<Identity>& pool = take->pool[c];
-    Assign(piece, std::move(pool.back()));
+    std::vector<PieceIdentity>& pool = take->pool[c];
+    SetIdentity(piece, std::move(pool.back()));
     pool.pop_back();
     if (--take->left == 0) take->open = false;
   }
@@ -214,7 +206,7 @@ class IdentityTrader {
   std::vector<std::vector<int>> classes_;
   std::vector<Order> orders_;
   std::map<std::string, int> order_index_;
-  std::vector<std::vector<Identity>> blank_;  // by class: pieces of no order not cut yet
+  std::vector<std::vector<PieceIdentity>> blank_;  // by class: pieces of no order not cut yet
 };
 
 // The order sequence: of the bars as planned, by pattern, and finishing one

@@ -41,6 +41,18 @@ int CountSetups(const Plan& plan);
 // cut (a blank order is none).
 int MostOrdersOpen(const Plan& plan);
 
+// Which cut-list line a placed piece stands for; the rest of the piece is its
+// place on the bar, which trading equal pieces between bars leaves alone.
+struct PieceIdentity {
+  int32_t spec = -1;
+  int32_t record = -1;
+  std::string label;
+  std::string order;
+};
+
+PieceIdentity IdentityOf(const PlacedPiece& p);
+void SetIdentity(PlacedPiece& p, PieceIdentity id);
+
 // Class of each placed piece, bar by bar: pieces of one class can stand for
 // each other without moving a cut (see above). Needs the job the plan was
 // made for (the cut list's raw angles, groups and values).
