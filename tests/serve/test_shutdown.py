@@ -22,6 +22,11 @@ def test_sigterm_under_load():
 
         holder = threading.Thread(target=solve_long)
         holder.start()
+        # The held solve must take a worker first, or a waiting job could.
+        deadline = time.monotonic() + 60 * SLOW
+        while s.json("GET", "/v1/health")[1]["running"] < 1:
+            assert time.monotonic() < deadline
+            time.sleep(0.02)
         status, running = s.json("POST", "/v1/jobs", long_job("queued long"))
         assert status == 202
         # Both workers busy: these wait in the queue.
