@@ -579,11 +579,6 @@ std::string DescribeProgress(const ProgressEvent& e, int decimals, double second
   return line;
 }
 
-std::string StrategyName(int number) {
-  const char* name = segra::StrategyName(number);
-  return *name ? std::string(name) : "strategy " + std::to_string(number);
-}
-
 const char* UnitName(int32_t unit) {
   switch (unit) {
     case kCentimetres: return "cm";

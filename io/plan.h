@@ -322,10 +322,6 @@ std::string DescribeProgress(const ProgressEvent& event, int decimals, double se
 // events.
 Plan Solve(const Problem& problem, const ProgressCallback& progress = {}, const StopRequest& stop = {});
 
-// Name of a strategy number, e.g. "first fit, shortest stock first";
-// "strategy N" if unknown.
-std::string StrategyName(int number);
-
 // An engine length in the user's unit: 12345 with 2 decimals -> "123.45".
 // A fractional engine length (waste of mitred bars) gets one more digit.
 std::string FormatLength(double engine_units, int decimals);
