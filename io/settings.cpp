@@ -13,6 +13,8 @@ namespace {
 
 constexpr double kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr double kInt32Max = std::numeric_limits<int32_t>::max();
+// Where the engine's options start in the table: after "decimals" and "unit".
+constexpr size_t kFirstOption = 2;
 
 SettingField One(SettingKind kind, auto member, double fallback, double min, double max) {
   return SettingField{.key = "", .kind = kind, .member = member, .fallback = fallback, .min = min, .max = max};
@@ -103,7 +105,12 @@ const std::vector<SettingSpec>& SettingsTable() {
 }
 
 const SettingSpec* FindSetting(std::string_view key) {
-  for (const SettingSpec& spec : SettingsTable())
+  const std::vector<SettingSpec>& table = SettingsTable();
+  // The engine's options lie in the table as OptionTable orders them, after
+  // the tool's first entries: the engine finds its own keys.
+  if (const segra::OptionSpec* option = segra::FindOption(key))
+    return &table[kFirstOption + static_cast<size_t>(option - segra::OptionTable().data())];
+  for (const SettingSpec& spec : table)
     if (key == spec.key) return &spec;
   return nullptr;
 }

@@ -549,8 +549,10 @@ TEST_F(SegraTool, EverySettingHasOneNameRangeAndDefaultEverywhere) {
   WriteProblemJson(written, job);
   const nlohmann::json defaults = nlohmann::json::parse(written.str()).at("settings");
 
+  EXPECT_EQ(FindSetting("no_such_setting"), nullptr);
   for (const SettingSpec& spec : SettingsTable()) {
     SCOPED_TRACE(spec.key);
+    EXPECT_EQ(FindSetting(spec.key), &spec);
     // The help: type, range, unit and default on the flag's entry.
     const size_t at = help.out.find("  " + std::string(spec.flag) + " " + SettingTypeName(spec));
     ASSERT_NE(at, std::string::npos) << help.out;
