@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "angles.h"
 #include "bounds/lower_bound.h"
+#include "api/check_job.h"
 #include "api/job_bound.h"
 #include "api/joint.h"
 #include "check.h"
@@ -30,15 +32,41 @@ namespace segra::io {
 
 namespace {
 
-bool AngleOk(double a) { return std::isfinite(a) && a > 1e-6 && a < 179.999999; }
+// The job as the engine checks it: io plans each material alone
+// (materials.h), so the materials are io's to check (CheckMaterials).
+segra::Job CheckedJob(const Problem& problem) {
+  segra::Job job = JobOf(problem);
+  for (segra::Piece& p : job.pieces) p.material.clear();
+  for (segra::Stock& t : job.stock) t.material.clear();
+  return job;
+}
 
-struct Fault {
-  InputError& error;
-  bool Set(const std::string& file, int line, const std::string& field, const std::string& message) {
-    error = InputError{file, line, field, message};
-    return false;
+// Splits the engine's "pieces[3].length" into the list, the index and the field.
+bool SplitField(const std::string& field, std::string& list, size_t& index, std::string& rest) {
+  const size_t open = field.find('['), close = field.find("].");
+  if (open == std::string::npos || close == std::string::npos || close < open) return false;
+  list = field.substr(0, open);
+  index = static_cast<size_t>(std::strtoull(field.c_str() + open + 1, nullptr, 10));
+  rest = field.substr(close + 2);
+  return true;
+}
+
+// The engine's issue said of the file, line and field it came from.
+InputError Locate(const Problem& problem, const segra::Issue& issue) {
+  const std::string& f = issue.field;
+  if (f.rfind("options.", 0) == 0) return {problem.settings_file, 0, f.substr(8), issue.message};
+  if (f == "pieces") return {problem.pieces_file, 0, "", issue.message};
+  if (f == "stock") return {problem.stock_file, 0, "", issue.message};
+  std::string list, field;
+  size_t k = 0;
+  if (SplitField(f, list, k, field)) {
+    if (list == "pieces" && k < problem.pieces.size())
+      return {problem.pieces_file, problem.pieces[k].line, field, issue.message};
+    if (list == "stock" && k < problem.stock.size())
+      return {problem.stock_file, problem.stock[k].line, field, issue.message};
   }
-};
+  return {"", 0, f, issue.message};
+}
 
 }  // namespace
 
@@ -51,58 +79,30 @@ std::string InputError::Describe() const {
   return out + message;
 }
 
+static_assert(kMaxRecords == segra::kMaxJobRecords && kMaxStockRecords == segra::kMaxStockRecords,
+              "the tool refuses what the engine refuses");
+
 bool ValidateProblem(const Problem& problem, InputError& error) {
-  Fault fault{error};
+  // Every setting, the tool's own included, with lengths in the job's unit.
   const Settings& s = problem.settings;
-  const std::string& sf = problem.settings_file;
   for (const SettingSpec& spec : SettingsTable()) {
     const SettingField* at = nullptr;
     std::string why;
-    if (!CheckSetting(spec, s, at, why))
-      return fault.Set(sf, 0, *at->key ? std::string(spec.key) + "." + at->key : spec.key, why);
+    if (!CheckSetting(spec, s, at, why)) {
+      error = {problem.settings_file, 0, *at->key ? std::string(spec.key) + "." + at->key : spec.key, why};
+      return false;
+    }
   }
-  const bool search = s.length_search_min > 0;
-  if (search && s.length_search_min <= s.trim)
-    return fault.Set(sf, 0, "length_search.min", "must be longer than the trim");
-
-  const std::string& pf = problem.pieces_file;
-  if (problem.pieces.empty()) return fault.Set(pf, 0, "", "the cut list is empty");
-  int64_t records = 0;
-  for (const PieceSpec& p : problem.pieces) {
-    if (p.length < 1) return fault.Set(pf, p.line, "length", "must be at least 1");
-    if (p.quantity < 1) return fault.Set(pf, p.line, "quantity", "must be at least 1");
-    if (!AngleOk(p.angle1)) return fault.Set(pf, p.line, "angle1", "must lie strictly between 0 and 180");
-    if (!AngleOk(p.angle2)) return fault.Set(pf, p.line, "angle2", "must lie strictly between 0 and 180");
-    if (!std::isfinite(p.value)) return fault.Set(pf, p.line, "value", "must be a finite number");
-    records += p.quantity;
-    if (records > kMaxRecords)
-      return fault.Set(pf, p.line, "quantity",
-                       "more than " + std::to_string(kMaxRecords) + " pieces in all");
-  }
-  if (!CheckPieceShapes(problem, error)) return false;
-  if (search) return CheckMaterials(problem, error);  // the stock list is replaced by the searched lengths
-
-  const std::string& tf = problem.stock_file;
-  if (problem.stock.empty()) return fault.Set(tf, 0, "", "the stock list is empty");
-  records = 0;
-  int64_t engine_records = 0;
-  for (const StockSpec& t : problem.stock) {
-    if (t.length < 1) return fault.Set(tf, t.line, "length", "must be at least 1");
-    if (t.length <= s.trim)
-      return fault.Set(tf, t.line, "length", "must be longer than the trim of " + std::to_string(s.trim));
-    if (t.quantity < 1) return fault.Set(tf, t.line, "quantity", "must be at least 1");
-    if (!std::isfinite(t.cost) || t.cost < 0) return fault.Set(tf, t.line, "cost", "must be a number not below 0");
-    engine_records += t.quantity;
-    if (engine_records > kMaxStockRecords)
-      return fault.Set(tf, t.line, "quantity",
-                       "the stock lines need more than " + std::to_string(kMaxStockRecords) +
-                           " bar records in all (an unlimited line needs one for every piece it can hold); give "
-                           "some of them a quantity");
-    // An unlimited line holds what the pieces can use, not what was ordered.
-    if (t.unlimited) continue;
-    records += t.quantity;
-    if (records > kMaxRecords)
-      return fault.Set(tf, t.line, "quantity", "more than " + std::to_string(kMaxRecords) + " bars in all");
+  // Then what the engine refuses of the job, first fault first.
+  const std::vector<segra::Issue> issues = segra::CheckJob(CheckedJob(problem), OptionsOf(s), 1);
+  if (!issues.empty()) {
+    const segra::Issue& issue = issues.front();
+    // A piece no saw can cut is said with its angles, in the job's unit.
+    const bool shape = issue.field == "options.profile_height" ||
+                       issue.message.rfind("is too short for its end cuts", 0) == 0;
+    if (shape && !CheckPieceShapes(problem, error)) return false;
+    error = Locate(problem, issue);
+    return false;
   }
   return CheckMaterials(problem, error);
 }

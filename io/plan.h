@@ -96,11 +96,12 @@ struct InputError {
   std::string Describe() const;
 };
 
-// Checks everything the engine cannot take safely: lengths and quantities
-// below 1, angles outside (0, 180) or not finite, non-finite or negative costs,
-// a trim that eats a whole bar, totals beyond the engine's 32-bit lengths, an
-// empty list, a piece no saw can cut (CheckPieceShapes, plausible.h). Returns
-// false and fills `error` on the first fault.
+// Checks every setting (the tool's own too, lengths said in the job's unit),
+// then makes the engine's checks of the job (segra::Solve's: lengths and
+// quantities below 1, angles outside (0, 180), negative costs, a trim that
+// eats a whole bar, too many records, a piece no saw can cut), said of the
+// file, line and field, then the materials (CheckMaterials). Returns false
+// and fills `error` on the first fault.
 bool ValidateProblem(const Problem& problem, InputError& error);
 
 // A stock-length search tries at most this many candidate lengths; a longer

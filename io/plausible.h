@@ -17,8 +17,9 @@ namespace segra::io {
 //     length - height * |cot(angle1) + cot(angle2)| long; below 0 the cuts
 //     cross (1000 long at 1 and 1 degrees on a profile of 60 needs 6875).
 //     Cuts that slant the same way (45 and 135) stay parallel and never cross.
-// ValidateProblem calls it, so every reader of a job (the tool, the page, the
-// Python module) refuses such a job.
+// ValidateProblem words the engine's refusal of such a job with it (the
+// angles and lengths in the job's unit), so every reader of a job (the tool,
+// the page, the Python module) refuses it alike.
 bool CheckPieceShapes(const Problem& problem, InputError& error);
 
 // Refuses what cannot be meant and adds to `warnings` what could be:

@@ -86,6 +86,8 @@ TEST(ValidateProblem, RefusesWhatTheEngineCannotTakeSafely) {
   unlimited.stock[2].quantity = static_cast<int32_t>(kMaxRecords) + 1;
   EXPECT_FALSE(ValidateProblem(unlimited, error));
   EXPECT_NE(error.message.find("bars in all"), std::string::npos) << error.Describe();
+  // Each unlimited line holds a bar for each of a million pieces.
+  unlimited.pieces[0].quantity = static_cast<int32_t>(kMaxRecords) - unlimited.pieces[1].quantity;
   unlimited.stock.assign(static_cast<size_t>(kMaxStockRecords / kMaxRecords) + 1, unlimited.stock[0]);
   EXPECT_FALSE(ValidateProblem(unlimited, error));
   EXPECT_NE(error.message.find("unlimited line"), std::string::npos) << error.Describe();
