@@ -13,7 +13,7 @@
 //             bench/results of the source tree)
 // --sets      only these sets (folder names under bench/instances)
 // --limit N   at most N instances per set, spread evenly over the set
-// --match     only instances whose name contains TEXT
+// --match     only instances whose name contains TEXT (or any of a,b,...)
 // --improve   run every effort level with the improvement search off, on, or
 //             both (the default: off,on)
 // --time-limit S  the engine's time limit per run with the search on (default
@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -43,6 +44,7 @@
 #include "bounds/lower_bound.h"
 #include "plan_check.h"
 #include "segra.h"
+#include "strategies/run_strategies.h"
 
 #if __has_include("bounds/gilmore_gomory.h") && __has_include("bounds/simple_bounds.h")
 #include "bounds/gilmore_gomory.h"
@@ -97,6 +99,12 @@ struct Run {
   // The engine's own bound (the one every report shows) meets the plan.
   bool proven = false;
   double seconds = 0;
+  // Processor time of the run (the engine runs on one thread), which a
+  // loaded machine stretches far less than the wall clock.
+  double cpu_seconds = 0;
+  // Of the run's wall time: the linear-programming strategy and the search.
+  double lp_seconds = 0;
+  double search_seconds = 0;
   std::vector<std::string> violations;
 };
 
@@ -241,8 +249,12 @@ Run SolveAt(const segra::io::Problem& problem, const Options::Mode& mode, double
   FinishContext context{&engine, &run};
   engine.OnFinish = {OnFinish, &context};
   const auto start = std::chrono::steady_clock::now();
+  const std::clock_t cpu_start = std::clock();
   engine.Optimize();
+  run.cpu_seconds = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.lp_seconds = std::max(0.0, engine.StrategyStats()[segra::kLinearProgram].seconds);
+  run.search_seconds = std::max(0.0, engine.StrategyStats()[segra::kImprovementSearch].seconds);
   return run;
 }
 
@@ -265,6 +277,15 @@ void Bound(const std::vector<int64_t>& sizes, int64_t capacity, Row& row) {
   (void)capacity;
   (void)row;
 #endif
+}
+
+// --match: any of the comma-separated texts in the name (all names when none).
+bool Matches(const std::string& match, const std::string& name) {
+  const std::vector<std::string> texts = Split(match, ',');
+  if (texts.empty()) return true;
+  for (const std::string& t : texts)
+    if (name.find(t) != std::string::npos) return true;
+  return false;
 }
 
 double Median(std::vector<double> v) {
@@ -331,7 +352,8 @@ void WriteCsv(const fs::path& file, const std::vector<Row>& rows, const Options&
   out << "set,instance,pieces,capacity,optimum,lower_bound,lp_bound,lp_converged,bound_seconds,ffd";
   for (const Options::Mode& m : o.modes) {
     const std::string e = m.Label();
-    out << ",bars_" << e << ",unplaced_" << e << ",seconds_" << e << ",violations_" << e << ",proven_" << e;
+    out << ",bars_" << e << ",unplaced_" << e << ",seconds_" << e << ",violations_" << e << ",proven_" << e
+        << ",cpu_seconds_" << e;
   }
   out << ",skipped\n";
   for (const Row& r : rows) {
@@ -342,12 +364,12 @@ void WriteCsv(const fs::path& file, const std::vector<Row>& rows, const Options&
         << ',' << r.ffd;
     for (size_t k = 0; k < o.modes.size(); ++k) {
       if (!r.skipped.empty()) {
-        out << ",,,,,";
+        out << ",,,,,,";
         continue;
       }
       const Run& run = r.runs[k];
       out << ',' << run.bars << ',' << run.unplaced << ',' << Fixed(run.seconds, 4) << ','
-          << run.violations.size() << ',' << (run.proven ? 1 : 0);
+          << run.violations.size() << ',' << (run.proven ? 1 : 0) << ',' << Fixed(run.cpu_seconds, 4);
     }
     out << ',' << r.skipped << '\n';
   }
@@ -545,7 +567,7 @@ int main(int argc, char** argv) {
     if (fs::is_directory(instances / set, ec))
       for (const auto& entry : fs::directory_iterator(instances / set))
         if (entry.path().extension() == ".txt" &&
-            (o.match.empty() || entry.path().stem().string().find(o.match) != std::string::npos))
+            Matches(o.match, entry.path().stem().string()))
           files.push_back(entry.path());
     if (files.empty()) {
       std::cerr << "quality: set " << set << ": no instances\n";
@@ -612,8 +634,10 @@ int main(int argc, char** argv) {
         std::printf("  skipped: %s\n", row.skipped.c_str());
       } else {
         for (size_t k = 0; k < o.modes.size(); ++k)
-          std::printf("  %s=%5d%s %7.3fs", o.modes[k].Label().c_str(), row.runs[k].bars,
-                      row.runs[k].unplaced ? "!" : " ", row.runs[k].seconds);
+          std::printf("  %s=%5d%s%s %7.3fs cpu %7.3fs (lp %.2fs, search %.2fs)", o.modes[k].Label().c_str(),
+                      row.runs[k].bars, row.runs[k].unplaced ? "!" : " ", row.runs[k].proven ? "p" : " ",
+                      row.runs[k].seconds, row.runs[k].cpu_seconds, row.runs[k].lp_seconds,
+                      row.runs[k].search_seconds);
         std::printf("\n");
       }
       std::fflush(stdout);
