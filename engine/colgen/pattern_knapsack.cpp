@@ -12,6 +12,12 @@ namespace {
 constexpr double kFillingsWork = 2e8;
 constexpr size_t kFillingsNodes = 8000000;
 constexpr int64_t kSearchNodes = 2000000;
+// On long bars the exact methods enumerate every nearly full filling when
+// the values are nearly proportional to the sizes, as they are near the LP
+// optimum. A short branch and bound first often finds a filling that beats
+// the caller's floor clearly; only when it does not do the exact methods run.
+constexpr int64_t kQuickNodes = 20000;
+constexpr double kQuickMargin = 1e-6;
 // Further fillings the DP hands back beside the best.
 constexpr size_t kAlternatives = 8;
 
@@ -68,6 +74,8 @@ void PatternKnapsack::SolveAll(const std::vector<int64_t>& sizes, const std::vec
     // table_cells_ cells (parts x sizes, and x piece counts under a limit)
     // branch and bound, takes over.
     const double table = static_cast<double>(parts_.size()) * static_cast<double>(largest + 1);
+    if (capacities.size() == 1 && floor > 0.0 && table > table_cells_ && SolveQuickly(largest, rules, floor, out[0]))
+      return;
     if (SolveByFillings(capacities, table > table_cells_ ? kFillingsWork : std::min(kFillingsWork, table), floor, out))
       return;
     plain_.SolveAll(sizes, limits, values, capacities, out, kSearchNodes);
@@ -92,6 +100,20 @@ void PatternKnapsack::SolveAll(const std::vector<int64_t>& sizes, const std::vec
     items_ = all;
     SolveBySearch(capacities[j], rules, {}, out[j]);
   }
+}
+
+// The short branch and bound: true when it settled the problem (exact, or a
+// filling clearly above `floor` with the relaxation as the bound).
+bool PatternKnapsack::SolveQuickly(int64_t capacity, const PatternRules& rules, double floor, KnapsackResult& out) {
+  const std::vector<Item> all = items_;
+  search_nodes_ = kQuickNodes;
+  SolveBySearch(capacity, rules, {}, out);
+  search_nodes_ = kSearchNodes;
+  items_ = all;
+  SplitParts();
+  if (out.exact || out.value > floor * (1.0 + kQuickMargin)) return true;
+  ClearResult(out.counts.size(), out);
+  return false;
 }
 
 void PatternKnapsack::SolveExcluding(const std::vector<int64_t>& sizes, const std::vector<int64_t>& limits,
@@ -337,7 +359,7 @@ bool PatternKnapsack::Excluded() const {
 }
 
 void PatternKnapsack::Search(size_t from, int64_t room, int64_t count, double value) {
-  if (++node_count_ > kSearchNodes) {
+  if (++node_count_ > search_nodes_) {
     aborted_ = true;
     return;
   }

@@ -30,9 +30,11 @@ struct PatternRules {
 // Keeps its working memory between calls; not thread-safe.
 class PatternKnapsack {
  public:
-  // One result per capacity. Without rules: the fillings DP below while it
-  // costs less than the bound module's table, else that table where it is
-  // small, else branch and bound. With rules:
+  // One result per capacity. Without rules: with one long capacity and a
+  // floor, a short branch and bound first, whose filling is taken when it
+  // beats the floor clearly (not exact then: the bound is the relaxation's);
+  // then the fillings DP below while it costs less than the bound module's
+  // table, else that table where it is small, else branch and bound. With rules:
   // a table over (pieces, filled size) where it is small, else branch and
   // bound. Items with a value <= 0 are never chosen.
   // `floor`, with one capacity: a value some allowed filling is known to
@@ -71,6 +73,7 @@ class PatternKnapsack {
                        std::vector<KnapsackResult>& out);
   void SolveByRuleTable(const std::vector<int64_t>& capacities, const PatternRules& rules,
                         std::vector<KnapsackResult>& out);
+  bool SolveQuickly(int64_t capacity, const PatternRules& rules, double floor, KnapsackResult& out);
   void SolveBySearch(int64_t capacity, const PatternRules& rules,
                      const std::vector<std::vector<int64_t>>& excluded, KnapsackResult& out);
   double Relaxation(size_t from, int64_t room) const;
@@ -106,6 +109,7 @@ class PatternKnapsack {
   std::vector<int64_t> current_, best_counts_;
   double best_value_ = 0.0;
   int64_t node_count_ = 0;
+  int64_t search_nodes_ = 2000000;  // of the current search
   bool aborted_ = false;
 };
 

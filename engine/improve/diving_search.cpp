@@ -30,6 +30,13 @@ struct DiveState {
 
 // Rounds of widening discrepancies at most.
 constexpr int32_t kWideningRounds = 6;
+// Piece types from which the root LP starts with a quick plan's bars among
+// its columns (no classic set below the largest Gschwind-Irnich class has so
+// many).
+constexpr size_t kSeedTypes = 400;
+// A root LP that has not converged in half the budget may go on up to half
+// the budget times the piece types over this.
+constexpr double kTypesPerRootShare = 125.0;
 
 // Which column of the residual LP a dive fixes next.
 enum class Choice {
@@ -78,7 +85,28 @@ class Diver {
       outcome_.proven = true;
       return outcome_;
     }
-    const ColgenResult lp = Solve(root);
+    // A master of hundreds of rows climbs from its single-type start through
+    // hundreds of pricing rounds; full bars of a quick plan as columns from
+    // the start save a good part of them.
+    if (job_.types.size() >= kSeedTypes && !job_.mitred && job_.kinds.size() == 1 && BestFitBins(root.demand))
+      for (const OpenBin& bin : bins_)
+        if (job_.rules.AllowsLeftover(bin.room)) Pool().Add(bin.pattern);
+    ColgenResult lp = Solve(root);
+    // The root LP ran out of its share without a bound that proves the best
+    // plan: a large master needs more, and diving from an LP that has not
+    // converged leads nowhere (its columns are far from an optimum's). Its
+    // share grows with the number of types; the dives then get the whole
+    // budget after it, or half of it when the LP still has not converged.
+    bool extended = false;
+    if (lp.feasible && !lp.converged && work_ >= budget_end_ && !CannotBeatBest(root, lp) &&
+        !engine_.Stopping()) {
+      const double first_bound = lp.bound;
+      budget_end_ = limits_.work_budget / 2 *
+                    std::max(1.0, static_cast<double>(job_.types.size()) / kTypesPerRootShare);
+      lp = Solve(root);
+      lp.bound = std::max(lp.bound, first_bound);
+      extended = true;
+    }
     outcome_.work = work_;
     if (!lp.feasible) return outcome_;
     outcome_.bound = std::max(outcome_.bound, RoundUp(lp.bound));
@@ -90,7 +118,7 @@ class Diver {
     // more ban on a path, twice as deep. Every round dives by each rule in
     // turn, and each rule has an equal share of the budget, so one that needs
     // long dives cannot starve the others. Same input, same rounds.
-    budget_end_ = limits_.work_budget;
+    budget_end_ = extended ? work_ + (lp.converged ? 1.0 : 0.5) * limits_.work_budget : limits_.work_budget;
     lane_share_ = (budget_end_ - work_) / static_cast<double>(lanes_.size());
     for (int32_t round = 0; round < kWideningRounds && !SearchOver(); ++round) {
       for (size_t lane = 0; lane < lanes_.size() && !SearchOver(); ++lane) {
@@ -203,18 +231,35 @@ class Diver {
       if (whole >= 1) Fix(t, id, whole);
     }
     const StockKind& kind = job_.kinds.front();
+    if (!BestFitBins(t.demand)) return;
+    const int32_t bars = static_cast<int32_t>(bins_.size());
+    if (bars > t.supply.front()) return;
+    if (!must_replace_ && t.fixed_cost + kind.cost * bars >= best_cost_ - Slack()) return;
+    for (const OpenBin& bin : bins_)
+      if (!job_.rules.AllowsLeftover(bin.room)) return;
+    for (OpenBin& bin : bins_) {
+      bin.pattern.kind = 0;
+      Fix(t, Pool().Add(bin.pattern), 1);
+    }
+    if (t.Done()) Complete(t);
+  }
+
+  // The demand best fit decreasing into bins_ on the one stock kind; false
+  // when a piece fits no bar.
+  bool BestFitBins(const std::vector<int32_t>& demand) {
+    const StockKind& kind = job_.kinds.front();
     bins_.clear();
     int64_t placed = 0;
-    for (size_t type = 0; type < t.demand.size(); ++type) {  // falling size
+    for (size_t type = 0; type < demand.size(); ++type) {  // falling size
       const int64_t size = job_.types[type].size;
-      for (int32_t copy = 0; copy < t.demand[type]; ++copy) {
+      for (int32_t copy = 0; copy < demand[type]; ++copy) {
         OpenBin* best = nullptr;
         for (OpenBin& bin : bins_) {
           const bool room = bin.room >= size && (job_.rules.max_count <= 0 || bin.pieces < job_.rules.max_count);
           if (room && (!best || bin.room < best->room)) best = &bin;
         }
         if (!best) {
-          if (size > kind.capacity) return;
+          if (size > kind.capacity) return false;
           bins_.push_back({kind.capacity, 0, {}});
           best = &bins_.back();
         }
@@ -227,16 +272,7 @@ class Diver {
       }
     }
     work_ += static_cast<double>(placed) * static_cast<double>(bins_.size() + 1);
-    const int32_t bars = static_cast<int32_t>(bins_.size());
-    if (bars > t.supply.front()) return;
-    if (!must_replace_ && t.fixed_cost + kind.cost * bars >= best_cost_ - Slack()) return;
-    for (const OpenBin& bin : bins_)
-      if (!job_.rules.AllowsLeftover(bin.room)) return;
-    for (OpenBin& bin : bins_) {
-      bin.pattern.kind = 0;
-      Fix(t, Pool().Add(bin.pattern), 1);
-    }
-    if (t.Done()) Complete(t);
+    return true;
   }
 
   // The column the current rule fixes next (-1 when every one is banned):

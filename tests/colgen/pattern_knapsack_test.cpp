@@ -151,6 +151,58 @@ TEST_P(PatternKnapsackMethods, FindTheNextBestWhenTheBestIsExcluded) {
   }
 }
 
+// Long bars, many items, values nearly proportional to the sizes (as near
+// the LP optimum): the short search that runs first under a floor may stop
+// early. Whatever it returns is a real filling; taken without proof only
+// when it clearly beats the floor, and then its bound still covers the best.
+// A floor just below the best leaves the answer to the exact methods.
+TEST(PatternKnapsackFloor, ShortSearchOnLongBarsNeverMissesWhatTheFloorAsks) {
+  PatternKnapsack knapsack;
+  knapsack.SetTableLimit(1e5);  // these bars are "long"
+  std::vector<KnapsackResult> exact, quick;
+  uint32_t state = 99;
+  int unproven = 0;  // answers the short search gave without proof
+  auto draw = [&](uint32_t span) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int64_t>((state >> 16) % span);
+  };
+  for (int n = 0; n < 12; ++n) {
+    Instance in;
+    for (int i = 0; i < 60; ++i) {
+      in.sizes.push_back(20000 + draw(200000));
+      in.limits.push_back(1 + draw(4));
+      in.values.push_back(static_cast<double>(in.sizes.back()) * (1.0 + static_cast<double>(draw(1000)) * 1e-6));
+    }
+    const int64_t capacity = 500000;
+    knapsack.SolveAll(in.sizes, in.limits, in.values, {capacity}, {}, exact);
+    ASSERT_TRUE(exact[0].exact);
+    for (double share : {0.9, 1.0 - 1e-9}) {
+      const double floor = exact[0].value * share;
+      const std::string where = "instance " + std::to_string(n) + ", floor share " + std::to_string(share);
+      knapsack.SolveAll(in.sizes, in.limits, in.values, {capacity}, {}, quick, floor);
+      int64_t size = 0;
+      double value = 0.0;
+      for (size_t i = 0; i < in.sizes.size(); ++i) {
+        ASSERT_GE(quick[0].counts[i], 0) << where;
+        ASSERT_LE(quick[0].counts[i], in.limits[i]) << where;
+        size += quick[0].counts[i] * in.sizes[i];
+        value += static_cast<double>(quick[0].counts[i]) * in.values[i];
+      }
+      EXPECT_LE(size, capacity) << where;
+      EXPECT_NEAR(quick[0].value, value, 1e-6 * value) << where;
+      EXPECT_LE(quick[0].value, exact[0].value * (1.0 + 1e-12)) << where;
+      EXPECT_GE(quick[0].upper_bound, exact[0].value * (1.0 - 1e-12)) << where;
+      if (quick[0].exact) {
+        EXPECT_NEAR(quick[0].value, exact[0].value, 1e-9 * exact[0].value) << where;
+      } else {
+        EXPECT_GT(quick[0].value, floor) << where;
+        ++unproven;
+      }
+    }
+  }
+  EXPECT_GT(unproven, 0) << "the fixture no longer reaches the short search's early stop";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rules, PatternKnapsackMethods,
     testing::Values(MethodCase{"NoRulesTable", {}, 32e6}, MethodCase{"NoRulesFillings", {}, 0},
