@@ -95,8 +95,9 @@ class Diver {
     // The root LP ran out of its share without a bound that proves the best
     // plan: a large master needs more, and diving from an LP that has not
     // converged leads nowhere (its columns are far from an optimum's). Its
-    // share grows with the number of types; the dives then get the whole
-    // budget after it, or half of it when the LP still has not converged.
+    // share grows with the number of types; the dives then get as much as
+    // the root took (the whole budget at least), or half the budget when the
+    // LP still has not converged.
     bool extended = false;
     if (lp.feasible && !lp.converged && work_ >= budget_end_ && !CannotBeatBest(root, lp) &&
         !engine_.Stopping()) {
@@ -118,7 +119,9 @@ class Diver {
     // more ban on a path, twice as deep. Every round dives by each rule in
     // turn, and each rule has an equal share of the budget, so one that needs
     // long dives cannot starve the others. Same input, same rounds.
-    budget_end_ = extended ? work_ + (lp.converged ? 1.0 : 0.5) * limits_.work_budget : limits_.work_budget;
+    budget_end_ = !extended      ? limits_.work_budget
+                  : lp.converged ? work_ + std::max(limits_.work_budget, work_)
+                                 : work_ + 0.5 * limits_.work_budget;
     lane_share_ = (budget_end_ - work_) / static_cast<double>(lanes_.size());
     for (int32_t round = 0; round < kWideningRounds && !SearchOver(); ++round) {
       for (size_t lane = 0; lane < lanes_.size() && !SearchOver(); ++lane) {
