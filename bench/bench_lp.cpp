@@ -8,7 +8,7 @@
 
 #include "lp/applegate.h"
 #include "lp/simplex.h"
-#include "segra.h"
+#include "engine.h"
 
 namespace segra {
 namespace {
@@ -93,7 +93,7 @@ void BM_RunLP_1000Pieces(benchmark::State& state) {
     const int len = 150 + static_cast<int>(gen() % 2400);
     if (std::find(kinds.begin(), kinds.end(), len) == kinds.end()) kinds.push_back(len);
   }
-  TSegra engine;
+  Engine engine;
   const int pieces = 1000;
   const int bars = 400;
   engine.SetStockCount(bars);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "run_state.h"
-#include "segra.h"
+#include "engine.h"
 #include "singlebar/fill_in_order.h"
 #include "singlebar/single_bar_optimization.h"
 
@@ -108,13 +108,13 @@ void BM_RunExactFill200Square(benchmark::State& state) {
 BENCHMARK(BM_RunExactFill200Square)->Unit(benchmark::kMicrosecond);
 
 int g_generations = 0;
-void CountedStagnation(TSegra* engine, BarContext* context) {
+void CountedStagnation(Engine* engine, BarContext* context) {
   ++g_generations;
   StagnationProgress(engine, context);
 }
 
 void BM_GeneticSearch40MitredToStagnation(benchmark::State& state) {
-  TSegra engine;
+  Engine engine;
   engine.idle = false;  // as inside a run
   TSingleBarOptimization& o = *engine.State().single_bar;
   Load(o, MitredPieces(40, 3), 6000);

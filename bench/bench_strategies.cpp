@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "segra.h"
+#include "engine.h"
 #include "singlebar/single_bar_optimization.h"
 #include "solution.h"
 #include "strategies/bar_by_bar.h"
@@ -18,7 +18,7 @@ using namespace segra;
 
 // A problem prepared as a run prepares it: working pieces and stock orderings.
 struct Problem {
-  TSegra engine;
+  Engine engine;
   part1d_array P;
   stock1d_array K0, K1, K2, K3;
   SolutionSegra plan;

@@ -43,6 +43,7 @@
 #include "plan.h"
 #include "bounds/lower_bound.h"
 #include "plan_check.h"
+#include "engine.h"
 #include "segra.h"
 #include "strategies/run_strategies.h"
 
@@ -235,7 +236,7 @@ void OnFinish(void* data) {
     if (longest > 0 && proven > 0.0 && std::ceil(proven / static_cast<double>(longest) - 1e-9) >= c.run->bars)
       c.run->proven = true;
   }
-  for (std::string& v : segra::CheckSolution(*c.engine, c.engine->Solution())) c.run->violations.push_back(v);
+  for (std::string& v : segra::CheckSolution(*c.engine, segra::EngineOf(*c.engine).Solution())) c.run->violations.push_back(v);
 }
 
 Run SolveAt(const segra::io::Problem& problem, const Options::Mode& mode, double time_limit) {

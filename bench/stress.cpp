@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "plan_check.h"
+#include "engine.h"
 #include "segra.h"
 
 namespace {
@@ -332,7 +333,7 @@ void OnFinish(void* data) {
   o.finished = true;
   o.plan = segra::ReadPlanBack(e);
   o.faults = segra::CheckReadBack(e, o.plan);
-  for (std::string& f : segra::CheckSolution(e, e.Solution())) o.faults.push_back(std::move(f));
+  for (std::string& f : segra::CheckSolution(e, segra::EngineOf(e).Solution())) o.faults.push_back(std::move(f));
   for (const segra::ReadBackBar& bar : o.plan.bars)
     for (const segra::ReadBackPiece& p : bar.pieces)
       if (p.piece_index >= 0 && p.piece_index < e.parts.count && e.parts[p.piece_index].length < 1)

@@ -5,7 +5,7 @@
 
 #include "angles.h"
 #include "compare.h"
-#include "segra.h"
+#include "segra_input.h"
 
 namespace segra {
 
@@ -17,7 +17,7 @@ double SmallestCutAngle(const part1d& p, double eps) {
   return d;
 }
 
-void BuildAdjustedCopy(const TSegra& engine, const part1d_array& P, part1d_array& A) {
+void BuildAdjustedCopy(const TSegraInput& engine, const part1d_array& P, part1d_array& A) {
   if (!A.Allocate(P.count)) return;
   for (int32_t i = 0; i < P.count; ++i) {
     part1d copy = P[i];

@@ -6,7 +6,7 @@
 
 namespace segra {
 
-class TSegra;
+class TSegraInput;
 
 // The smallest cut angle of a piece in (0, 90], compared with tolerance eps;
 // 90 when both ends are square.
@@ -16,6 +16,6 @@ double SmallestCutAngle(const part1d& piece, double eps);
 // extra material of its most oblique saw cut (rounded up to a whole unit) and
 // by the joint allowance. The square-cut strategies can then plan A; its bars
 // are re-evaluated with the true angles afterwards.
-void BuildAdjustedCopy(const TSegra& engine, const part1d_array& P, part1d_array& A);
+void BuildAdjustedCopy(const TSegraInput& engine, const part1d_array& P, part1d_array& A);
 
 }  // namespace segra

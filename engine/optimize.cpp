@@ -12,7 +12,7 @@
 #include "improve/improve.h"
 #include "place_the_rest.h"
 #include "run_state.h"
-#include "segra.h"
+#include "engine.h"
 #include "singlebar/resequence.h"
 #include "singlebar/single_bar_optimization.h"
 #include "strategies/orderings.h"
@@ -34,14 +34,14 @@ struct Orderings {
 
 // A plan sized for this run: (working stock, working pieces, engine stock,
 // engine pieces), reset.
-void NewPlan(const TSegra& engine, SolutionSegra& plan, int32_t work_stock, int32_t work_parts) {
+void NewPlan(const Engine& engine, SolutionSegra& plan, int32_t work_stock, int32_t work_parts) {
   plan.SetCounts(work_stock, work_parts, engine.stock.count, engine.parts.count);
   plan.Reset();
 }
 
 // The driver on P, then (when P has angled pieces) on its adjusted copy,
 // re-evaluated with the true angles; the better plan is left in `plan`.
-void PlanBothVariants(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
+void PlanBothVariants(Engine& engine, SolutionSegra& plan, const part1d_array& P,
                       const Orderings& K, int32_t work_stock, int32_t work_parts) {
   ++engine.State().progress.pass;
   RunStrategies(engine, plan, P, K.K0, K.K1, K.K2, K.K3);
@@ -61,7 +61,7 @@ void PlanBothVariants(TSegra& engine, SolutionSegra& plan, const part1d_array& P
 
 // The stock groups planned so far, which every later group's progress adds
 // and which the next group's first pass shows until it keeps a plan.
-void SetEarlierGroups(TSegra& engine, const SolutionSegra& plan) {
+void SetEarlierGroups(Engine& engine, const SolutionSegra& plan) {
   TRunState& run = engine.State();
   TRunState::ProgressShare& earlier = run.earlier;
   earlier.bars = plan.bars.count();
@@ -87,7 +87,7 @@ void CopyRange(const stock1d_array& from, int32_t first, int32_t last, stock1d_a
   for (int32_t i = first; i <= last; ++i) to[i - first] = from[i];
 }
 
-void NormalRun(TSegra& engine, part1d_array& W) {
+void NormalRun(Engine& engine, part1d_array& W) {
   Orderings K;
   if (!K.Allocate(engine.stock.count, engine.objective == 1)) return;
   BuildOrderings(engine, engine.stock, K.K0, K.K1, K.K2, K.K3, W, engine.tolerance);
@@ -136,7 +136,7 @@ void NormalRun(TSegra& engine, part1d_array& W) {
 }
 
 // Replaces the engine's stock list by n bars of one length, ids 0..n-1.
-void ReplaceStock(TSegra& engine, int32_t n, int32_t length) {
+void ReplaceStock(Engine& engine, int32_t n, int32_t length) {
   engine.stock.Allocate(n);
   for (int32_t i = 0; i < n; ++i) engine.stock[i] = stock1d{length, 0, i, i, 0.0};
 }
@@ -171,7 +171,7 @@ int64_t CandidateStep(int64_t first, int64_t last, int32_t step) {
   return (span + cap - 1) / cap;
 }
 
-void LengthSearch(TSegra& engine, part1d_array& W) {
+void LengthSearch(Engine& engine, part1d_array& W) {
   const int32_t n = W.count;
   SolutionSegra& plan = engine.State().solution;
   plan.SetCounts(n, n, n, engine.parts.count);
@@ -239,15 +239,15 @@ void LengthSearch(TSegra& engine, part1d_array& W) {
 
 }  // namespace
 
-void TSegra::Optimize() {
+void Engine::Optimize() {
   TRunState& run = *state_;
   // A nested call from an event would reset the plan the outer run is filling.
-  if (run.running) return;
+  if (running_) return;
   // Leaves the engine at rest however the run ends, also when a callback
   // throws: no flag stays set, no plan outlives the run, and a length search
   // cut short gives the caller's stock list back.
   struct RunGuard {
-    TSegra& engine;
+    Engine& engine;
     stock1d_array callers_stock;  // kept only for a length search
     const int exceptions = std::uncaught_exceptions();
     ~RunGuard() {
@@ -262,11 +262,11 @@ void TSegra::Optimize() {
       run.length_search_candidate = run.length_search_done = run.length_search_total = 0;
       run.single_bar->RequestStop();  // its own flag back at rest, should it have been left mid-run
       engine.idle = true;
-      run.running = false;
+      engine.running_ = false;
     }
   } guard{*this, {}};
-  run.running = true;
-  stop_requested_.store(false, std::memory_order_relaxed);
+  running_ = true;
+  stop_flag_->store(false, std::memory_order_relaxed);
   const bool search = length_search_min >= 1 && length_search_min <= length_search_max;
   if (search) guard.callers_stock = stock;
   idle = false;

@@ -1,14 +1,14 @@
 #include "place_the_rest.h"
 
 #include "adjusted_copy.h"
-#include "segra.h"
+#include "engine.h"
 #include "singlebar/resequence.h"
 #include "strategies/direct_placement.h"
 #include "strategies/run_strategies.h"
 
 namespace segra {
 
-void PlaceTheRest(TSegra& engine, SolutionSegra& plan, const part1d_array& P, const stock1d_array& K) {
+void PlaceTheRest(Engine& engine, SolutionSegra& plan, const part1d_array& P, const stock1d_array& K) {
   part1d_array rest;
   if (!rest.Allocate(P.count)) return;
   rest.count = 0;

@@ -6,7 +6,7 @@
 
 namespace segra {
 
-class TSegra;
+class Engine;
 
 // The pieces of P that `plan` leaves unplaced go by first fit, in P's order,
 // onto the bars of ordering K the plan leaves unused; mitred pieces are placed
@@ -14,6 +14,6 @@ class TSegra;
 // strategy the clock cut may have built only part of a plan, and a plan that
 // cuts every piece is worth far more than the last milliseconds of a search:
 // first fit costs one pass over the pieces.
-void PlaceTheRest(TSegra& engine, SolutionSegra& plan, const part1d_array& P, const stock1d_array& K);
+void PlaceTheRest(Engine& engine, SolutionSegra& plan, const part1d_array& P, const stock1d_array& K);
 
 }  // namespace segra

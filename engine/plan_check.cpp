@@ -42,11 +42,11 @@ class Messages {
   std::vector<std::string>& out_;
 };
 
-bool ValidPiece(const TSegra& engine, int32_t index) {
+bool ValidPiece(const TSegraInput& engine, int32_t index) {
   return index >= 0 && index < engine.parts.count && index < static_cast<int32_t>(engine.parts.items.size());
 }
 
-bool ValidStock(const TSegra& engine, int32_t index) {
+bool ValidStock(const TSegraInput& engine, int32_t index) {
   return index >= 0 && index < engine.stock.count && index < static_cast<int32_t>(engine.stock.items.size());
 }
 
@@ -66,7 +66,7 @@ bool SameSum(double a, double b) {
 // first (measured along the bar), minus the overlap of nesting mitre cuts
 // through the profile height, plus the allowance at joints whose angles do not
 // match. Recomputed here from the placements' orientations alone.
-double MitredConsumption(const TSegra& engine, const std::vector<PartPlacement>& placements) {
+double MitredConsumption(const TSegraInput& engine, const std::vector<PartPlacement>& placements) {
   const double tol = engine.tolerance;
   const double h = engine.profile_height;
   const double saw = engine.saw_width;
@@ -120,7 +120,7 @@ double MitredConsumption(const TSegra& engine, const std::vector<PartPlacement>&
 
 // Checks every bar on its own and records where each piece and stock bar is.
 // piece_bar / stock_bar receive the first bar holding each piece / stock bar.
-void CheckBars(const TSegra& engine, const std::vector<CheckedBar>& bars, std::vector<int32_t>& piece_bar,
+void CheckBars(const TSegraInput& engine, const std::vector<CheckedBar>& bars, std::vector<int32_t>& piece_bar,
                std::vector<int32_t>& stock_bar, Messages& messages) {
   piece_bar.assign(static_cast<size_t>(std::max(engine.parts.count, 0)), -1);
   stock_bar.assign(static_cast<size_t>(std::max(engine.stock.count, 0)), -1);
@@ -211,7 +211,7 @@ void CheckBars(const TSegra& engine, const std::vector<CheckedBar>& bars, std::v
 
 // Each piece must be reported either placed, where the bars put it, or
 // unplaced when no bar holds it.
-void CheckPieceReports(const TSegra& engine, const std::vector<CheckedBar>& bars,
+void CheckPieceReports(const TSegraInput& engine, const std::vector<CheckedBar>& bars,
                        const std::vector<PieceReport>& reports, const std::vector<int32_t>& piece_bar,
                        Messages& messages) {
   for (int32_t i = 0; i < engine.parts.count; ++i) {
@@ -260,7 +260,7 @@ std::vector<PieceReport> ReportsFromMaps(const SolutionSegra& plan) {
 
 }  // namespace
 
-std::vector<std::string> CheckSolution(const TSegra& engine, const SolutionSegra& plan) {
+std::vector<std::string> CheckSolution(const TSegraInput& engine, const SolutionSegra& plan) {
   std::vector<std::string> out;
   Messages messages(out);
 
@@ -370,7 +370,7 @@ std::vector<std::string> CheckSolution(const TSegra& engine, const SolutionSegra
   return out;
 }
 
-std::vector<std::string> CheckReadBack(const TSegra& engine_input, const ReadBack& plan) {
+std::vector<std::string> CheckReadBack(const TSegraInput& engine_input, const ReadBack& plan) {
   std::vector<std::string> out;
   Messages messages(out);
 

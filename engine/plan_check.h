@@ -15,11 +15,13 @@
 
 namespace segra {
 
+struct SolutionSegra;
+
 // Every violation of the plan's invariants against `engine.parts`,
 // `engine.stock` and the engine's settings; empty when the plan is sound.
 // The plan is the engine's own record (solution.h, not installed), as
-// TSegra::Solution() gives it; callers check a plan read back instead.
-std::vector<std::string> CheckSolution(const TSegra& engine, const SolutionSegra& plan);
+// the engine's Solution() gives it; callers check a plan read back instead.
+std::vector<std::string> CheckSolution(const TSegraInput& engine, const SolutionSegra& plan);
 
 // A plan as the public getters give it back (GetBarCount, GetBarPartCount,
 // GetBarPart, GetBarWaste, GetTotalWaste, GetPartPlacement).
@@ -50,7 +52,7 @@ struct ReadBack {
 
 // The same checks on a plan read back through the public interface;
 // `engine_input` supplies the pieces, the stock and the settings.
-std::vector<std::string> CheckReadBack(const TSegra& engine_input, const ReadBack& plan);
+std::vector<std::string> CheckReadBack(const TSegraInput& engine_input, const ReadBack& plan);
 
 // Reads the engine's current plan through its getters. Meaningful only while
 // the plan exists (inside OnFinish or OnAfterLengthSearched).

@@ -1,8 +1,8 @@
 #pragma once
 // The working state of a run: what Optimize, the strategies and the single-bar
 // optimiser share while a run is under way, and the results it leaves (the
-// plan, the statistics). TSegra owns one and its parts reach it through
-// TSegra::State(). This header is the engine's own and is not installed: a
+// plan, the statistics). Engine owns one and its parts reach it through
+// Engine::State(). This header is the engine's own and is not installed: a
 // caller sees the settings and the getters of segra.h, never this state.
 
 #include <array>
@@ -27,7 +27,6 @@ struct TRunState {
   SolutionSegra solution;  // the plan of the current or last run
   TRandom random;          // the one generator, re-seeded before every strategy
   std::unique_ptr<TSingleBarOptimization> single_bar;  // draws from `random`
-  bool running = false;  // from the start of Optimize until it returns, events included
   bool same_group = true;  // facts about the working lists, set by the strategy ordering
   bool same_stock_cost = true;
   bool same_value = true;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "plan_check.h"
+#include "engine.h"
 #include "segra.h"
 
 namespace {
@@ -73,7 +74,7 @@ struct Harness {
   void CheckPlan(const char* where) {
     const segra::ReadBack plan = segra::ReadPlanBack(engine);
     std::vector<std::string> faults = segra::CheckReadBack(engine, plan);
-    for (std::string& f : segra::CheckSolution(engine, engine.Solution())) faults.push_back(std::move(f));
+    for (std::string& f : segra::CheckSolution(engine, segra::EngineOf(engine).Solution())) faults.push_back(std::move(f));
     for (const segra::ReadBackBar& bar : plan.bars)
       for (const segra::ReadBackPiece& p : bar.pieces)
         if (p.piece_index >= 0 && p.piece_index < engine.parts.count && engine.parts[p.piece_index].length < 1)

@@ -4,7 +4,7 @@
 
 namespace segra {
 
-void ApplyOptions(TSegra& e, const Options& o) {
+void ApplyOptions(TSegraInput& e, const Options& o) {
   e.SetSawWidth(o.kerf);
   e.SetProfileHeight(o.profile_height);
   e.SetSeed(o.seed);

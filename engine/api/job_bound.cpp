@@ -64,8 +64,7 @@ double CapacityCostBound(const Job& job, const Options& o) {
 
 // In bars, no bar is longer than the longest, so the proven length needs at
 // least that many.
-LowerBound WithRunProof(const TSegra& engine, LowerBound bound) {
-  const double proven = engine.ProvenStockBound();
+LowerBound WithRunProof(const TSegraInput& engine, double proven, LowerBound bound) {
   if (!(proven > 0.0) || bound.kind == LowerBoundKind::kNone) return bound;
   double value = proven;
   if (bound.kind == LowerBoundKind::kBars) {
@@ -82,7 +81,7 @@ LowerBound WithRunProof(const TSegra& engine, LowerBound bound) {
   return bound;
 }
 
-Bound JobBound(const TSegra& engine, const Job& job, const Options& o, const LowerBound& bound,
+Bound JobBound(const TSegraInput& engine, const Job& job, const Options& o, const LowerBound& bound,
                int64_t pieces_placed) {
   Bound b;
   b.source = bound.source;

@@ -16,13 +16,16 @@ namespace segra {
 // The bound of `engine`'s input (loaded from `job`, not necessarily run) for
 // a plan that cuts `pieces_placed` pieces: none when the plan leaves out
 // pieces the bound counts. `used` and the gap are left for SetGap.
-Bound JobBound(const TSegra& engine, const Job& job, const Options& options, const LowerBound& bound,
+Bound JobBound(const TSegraInput& engine, const Job& job, const Options& options, const LowerBound& bound,
                int64_t pieces_placed);
 
-// The input's bound raised to what the run's search proved (a branch and
-// price that closed its tree proves the plan's own figure). Call while the
-// engine still holds the run's input: inside OnFinish.
-LowerBound WithRunProof(const TSegra& engine, LowerBound bound);
+// The input's bound raised to what the run's search proved (`proven`, the
+// engine's ProvenStockBound; a branch and price that closed its tree proves
+// the plan's own figure). Call while `input` still holds the run's input.
+LowerBound WithRunProof(const TSegraInput& input, double proven, LowerBound bound);
+inline LowerBound WithRunProof(const TSegra& engine, LowerBound bound) {
+  return WithRunProof(engine, engine.ProvenStockBound(), bound);
+}
 
 // The least stock cost a plan cutting every piece can have, counted by the
 // capacity the bars must offer; -1 when no such bound holds (nested mitres,

@@ -8,9 +8,9 @@
 #include "api/check_job.h"
 #include "api/joint.h"
 #include "api/job_bound.h"
+#include "engine.h"
 #include "plan_check.h"
 #include "run_state.h"
-#include "segra.h"
 
 namespace segra {
 
@@ -23,7 +23,7 @@ struct Records {
   std::vector<int32_t> stock_line;
 };
 
-Records Load(TSegra& e, const Job& job, const Options& o) {
+Records Load(Engine& e, const Job& job, const Options& o) {
   Records r;
   for (size_t line = 0; line < job.pieces.size(); ++line)
     r.piece_line.insert(r.piece_line.end(), static_cast<size_t>(job.pieces[line].quantity), int32_t(line));
@@ -57,7 +57,7 @@ struct Run {
   const Job& job;
   const Options& options;
   const Callbacks& callbacks;
-  TSegra& engine;
+  Engine& engine;
   Records records;
   Result result;
   Progress progress;
@@ -107,7 +107,7 @@ void OnBar(void* data) {
 }
 
 Bar ReadBar(const Run& run, const BarUtilization& b, std::vector<char>& placed) {
-  const TSegra& e = run.engine;
+  const Engine& e = run.engine;
   const Options& o = run.options;
   const bool searched = o.length_search_min > 0;
   const bool known = b.stock_index >= 0 && b.stock_index < e.stock.count && e.stock.Exists();
@@ -141,7 +141,7 @@ Bar ReadBar(const Run& run, const BarUtilization& b, std::vector<char>& placed) 
 
 // Why the pieces of each line that no bar holds were left out.
 void ReadUnplaced(Run& run, const std::vector<char>& placed) {
-  const TSegra& e = run.engine;
+  const Engine& e = run.engine;
   const Options& o = run.options;
   const SolutionSegra& plan = e.Solution();
   std::vector<int32_t> left(run.job.pieces.size(), 0);
@@ -172,7 +172,7 @@ void ReadUnplaced(Run& run, const std::vector<char>& placed) {
   }
 }
 
-void ReadStatistics(Result& r, const TSegra& e) {
+void ReadStatistics(Result& r, const Engine& e) {
   r.best_strategy = e.BestStrategy();
   for (int k = 0; k < kStrategySlots; ++k) {
     const TStrategyStats& st = e.StrategyStats()[static_cast<size_t>(k)];
@@ -185,7 +185,7 @@ void ReadStatistics(Result& r, const TSegra& e) {
 // Reads the plan while it exists: inside OnFinish.
 void OnFinish(void* data) {
   Run& run = *static_cast<Run*>(data);
-  TSegra& e = run.engine;
+  Engine& e = run.engine;
   const Options& o = run.options;
   Result& r = run.result;
   const SolutionSegra& plan = e.Solution();
@@ -216,7 +216,7 @@ void OnFinish(void* data) {
     known.stock_length = static_cast<double>(r.stock_used) - static_cast<double>(o.trim) * bars;
     known.cost = r.cost;
   }
-  r.bound = JobBound(e, run.job, o, WithRunProof(e, ComputeLowerBound(e, known)), r.pieces_placed);
+  r.bound = JobBound(e, run.job, o, WithRunProof(e, e.ProvenStockBound(), ComputeLowerBound(e, known)), r.pieces_placed);
   UpdateGap(r.bound, bars, static_cast<double>(r.stock_used), r.cost);
 
   // Checked by code that shares nothing with the builders, so that a fault of
@@ -253,7 +253,7 @@ Result Solve(const Job& job, const Options& options, const Callbacks& callbacks)
   refused.issues = CheckJob(job, options);
   if (!refused.issues.empty()) return refused;
 
-  TSegra engine;
+  Engine engine;
   Run run{job, options, callbacks, engine, Load(engine, job, options), {}, {}};
   run.progress.time_limit = options.time_limit;
   engine.OnFinish = {&OnFinish, &run};

@@ -5,7 +5,7 @@
 
 #include "angles.h"
 #include "compare.h"
-#include "segra.h"
+#include "segra_input.h"
 
 namespace segra {
 
@@ -24,7 +24,7 @@ namespace segra {
 // laid, and for square pieces it is the usual kerf rule (piece and bar each
 // grow by one saw width). Sizes are rounded down and capacities up, so a
 // bound only weakens.
-bool PieceSize(const TSegra& engine, const part1d& piece, int64_t& size) {
+bool PieceSize(const TSegraInput& engine, const part1d& piece, int64_t& size) {
   const double allowance = std::min(engine.joint_allowance, 0.0);
   const double base = static_cast<double>(piece.length) + engine.saw_width + allowance;
   const double overlap = PieceOverlap(engine, piece);
@@ -33,7 +33,7 @@ bool PieceSize(const TSegra& engine, const part1d& piece, int64_t& size) {
   return size >= 1;
 }
 
-double PieceOverlap(const TSegra& engine, const part1d& piece) {
+double PieceOverlap(const TSegraInput& engine, const part1d& piece) {
   const double theta = std::min(AcuteAngle(piece.angle1), AcuteAngle(piece.angle2));
   if (SameValue(theta, 90.0, engine.tolerance)) return 0.0;
   return engine.profile_height / std::tan(DegToRad(theta));
@@ -44,13 +44,13 @@ double PieceOverlap(const TSegra& engine, const part1d& piece) {
 // joint on its side towards M, so the joints together overlap at most the
 // sum of the overlaps but M's. Charging every piece its own overlap, as the
 // sizes do, overcounts by M's at least: the capacity takes it off.
-int64_t CapacityBelowOverlap(const TSegra& engine, int32_t length, double overlap) {
+int64_t CapacityBelowOverlap(const TSegraInput& engine, int32_t length, double overlap) {
   const double allowance = std::min(engine.joint_allowance, 0.0);
   return static_cast<int64_t>(
       std::floor(static_cast<double>(length) + engine.saw_width + allowance - overlap + 1e-6));
 }
 
-int64_t Capacity(const TSegra& engine, int32_t length) {
+int64_t Capacity(const TSegraInput& engine, int32_t length) {
   const double allowance = std::min(engine.joint_allowance, 0.0);
   return static_cast<int64_t>(std::floor(static_cast<double>(length) + engine.saw_width + allowance + 1e-6));
 }

@@ -10,21 +10,21 @@
 
 namespace segra {
 
-class TSegra;
+class TSegraInput;
 
 // False when overlaps might take the whole piece (size < 1).
-bool PieceSize(const TSegra& engine, const part1d& piece, int64_t& size);
+bool PieceSize(const TSegraInput& engine, const part1d& piece, int64_t& size);
 
-int64_t Capacity(const TSegra& engine, int32_t length);
+int64_t Capacity(const TSegraInput& engine, int32_t length);
 
 // The overlap PieceSize takes off `piece` (0 for square pieces): no joint of
 // the piece overlaps more (see the .cpp).
-double PieceOverlap(const TSegra& engine, const part1d& piece);
+double PieceOverlap(const TSegraInput& engine, const part1d& piece);
 
 // The capacity of a bar of `length` for patterns none of whose pieces has an
 // overlap above `overlap`, one of them exactly that: a bar's joints overlap
 // at most the sum of its pieces' overlaps but the largest, so such pieces
 // fit together only when their sizes add up to at most this.
-int64_t CapacityBelowOverlap(const TSegra& engine, int32_t length, double overlap);
+int64_t CapacityBelowOverlap(const TSegraInput& engine, int32_t length, double overlap);
 
 }  // namespace segra

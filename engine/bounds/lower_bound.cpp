@@ -63,7 +63,7 @@ Levels OverlapLevels(std::vector<double> overlaps) {
 }
 
 // Every kind once per level, the copies sharing the kind's supply.
-std::vector<CsStock> StockByLevel(const TSegra& engine, const Levels& levels,
+std::vector<CsStock> StockByLevel(const TSegraInput& engine, const Levels& levels,
                                   const std::map<std::pair<int32_t, double>, int64_t>& kinds, bool unit_cost) {
   std::vector<CsStock> stock;
   for (const auto& [key, supply] : kinds) {
@@ -80,7 +80,7 @@ std::vector<CsStock> StockByLevel(const TSegra& engine, const Levels& levels,
 
 }  // namespace
 
-LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known, StopCheck stop) {
+LowerBound ComputeLowerBound(const TSegraInput& engine, const KnownPlan& known, StopCheck stop) {
   if (engine.objective != 0 && engine.objective != 1) return None("the objective is not stock");
   if (engine.length_search_min >= 1 && engine.length_search_min <= engine.length_search_max)
     return None("the stock is searched");

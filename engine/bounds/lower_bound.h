@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "segra.h"
+#include "segra_input.h"
 #include "stop_check.h"
 
 namespace segra {
@@ -46,6 +46,6 @@ struct KnownPlan {
 
 // `stop`, asked between the LP's rounds, may end it early (a time limit): the
 // bound is then weaker, never wrong.
-LowerBound ComputeLowerBound(const TSegra& engine, const KnownPlan& known = {}, StopCheck stop = {});
+LowerBound ComputeLowerBound(const TSegraInput& engine, const KnownPlan& known = {}, StopCheck stop = {});
 
 }  // namespace segra

@@ -8,12 +8,12 @@
 #include <utility>
 
 #include "bounds/least_size.h"
-#include "segra.h"
+#include "segra_input.h"
 #include "strategies/run_strategies.h"
 
 namespace segra {
 
-bool BuildCuttingJob(const TSegra& engine, const part1d_array& P, const stock1d_array& K, CuttingJob& job) {
+bool BuildCuttingJob(const TSegraInput& engine, const part1d_array& P, const stock1d_array& K, CuttingJob& job) {
   job = CuttingJob{};
   const bool by_cost = engine.objective == 1;
   // Kinds keyed by (length, cost): under least waste every bar costs its length.

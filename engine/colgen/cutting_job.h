@@ -12,7 +12,7 @@
 
 namespace segra {
 
-class TSegra;
+class TSegraInput;
 
 struct PieceType {
   // What one piece takes of a kind's capacity: for mitred pieces the least
@@ -64,7 +64,7 @@ struct CuttingJob {
 // limit, window and objective (0: a bar costs its length; 1: its cost).
 // Pieces shorter than 1 or longer than every bar are left out. False when the
 // job has nothing to cut, or a mitred piece might vanish in its overlaps.
-bool BuildCuttingJob(const TSegra& engine, const part1d_array& P, const stock1d_array& K, CuttingJob& job);
+bool BuildCuttingJob(const TSegraInput& engine, const part1d_array& P, const stock1d_array& K, CuttingJob& job);
 
 // The greatest common divisor of the kinds' costs when they have at most four
 // decimals, else 0.

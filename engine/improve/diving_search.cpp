@@ -8,7 +8,7 @@
 #include "clock.h"
 #include "improve/fitted_pricing.h"
 #include "improve/leftover_window.h"
-#include "segra.h"
+#include "engine.h"
 
 namespace segra {
 
@@ -66,7 +66,7 @@ double Distance(double x) { return std::fabs(x - std::max(1.0, std::round(x))); 
 
 class Diver {
  public:
-  Diver(TSegra& engine, const CuttingJob& job, const part1d_array& P, const stock1d_array& K,
+  Diver(Engine& engine, const CuttingJob& job, const part1d_array& P, const stock1d_array& K,
         const DivingLimits& limits, SolutionSegra& best)
       : engine_(engine), job_(job), P_(P), K_(K), limits_(limits), best_(best), budget_end_(limits.work_budget / 2) {
     lanes_.push_back({PatternPool{}, PatternFit(engine, job, P), 0.0});
@@ -379,7 +379,7 @@ class Diver {
     return true;
   }
 
-  TSegra& engine_;
+  Engine& engine_;
   const CuttingJob& job_;
   const part1d_array& P_;
   const stock1d_array& K_;
@@ -423,11 +423,11 @@ class Diver {
 
 }  // namespace
 
-double PlanCost(const TSegra& engine, const SolutionSegra& plan) {
+double PlanCost(const Engine& engine, const SolutionSegra& plan) {
   return engine.objective == 1 ? plan.total_cost : static_cast<double>(plan.used_length);
 }
 
-DivingOutcome DiveForBetterPlan(TSegra& engine, const CuttingJob& job, const part1d_array& P,
+DivingOutcome DiveForBetterPlan(Engine& engine, const CuttingJob& job, const part1d_array& P,
                                 const stock1d_array& K, const DivingLimits& limits, SolutionSegra& best) {
   Diver diver(engine, job, P, K, limits, best);
   return diver.Run();

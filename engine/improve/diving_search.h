@@ -20,7 +20,7 @@
 
 namespace segra {
 
-class TSegra;
+class Engine;
 
 struct DivingLimits {
   double work_budget = 0.0;         // deterministic work units; the root LP takes half at most
@@ -44,10 +44,10 @@ struct DivingOutcome {
 };
 
 // Improves `best` (a complete plan of the job, counts set) in place.
-DivingOutcome DiveForBetterPlan(TSegra& engine, const CuttingJob& job, const part1d_array& P,
+DivingOutcome DiveForBetterPlan(Engine& engine, const CuttingJob& job, const part1d_array& P,
                                 const stock1d_array& K, const DivingLimits& limits, SolutionSegra& best);
 
 // What a plan costs under the engine's objective: stock length, or cost.
-double PlanCost(const TSegra& engine, const SolutionSegra& plan);
+double PlanCost(const Engine& engine, const SolutionSegra& plan);
 
 }  // namespace segra

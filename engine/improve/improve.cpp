@@ -11,7 +11,7 @@
 #include "improve/plan_builder.h"
 #include "improve/shorter_stock.h"
 #include "run_state.h"
-#include "segra.h"
+#include "engine.h"
 #include "strategies/run_strategies.h"
 
 namespace segra {
@@ -20,7 +20,7 @@ namespace {
 
 // The settings the diving search handles: least waste or least cost, the
 // pieces of one group (each stock group's step gets the pieces it receives).
-bool SearchApplies(const TSegra& engine, const part1d_array& P) {
+bool SearchApplies(const Engine& engine, const part1d_array& P) {
   if (engine.objective != 0 && engine.objective != 1) return false;
   for (int32_t i = 1; i < P.count; ++i)
     if (P[i].group != P[0].group) return false;
@@ -44,7 +44,7 @@ constexpr double kTreeShare = 3.0;
 // the engine's whole input (one stock group): it prices mitres more closely
 // than the search's own LP and rounds to costs plans can have, so a plan
 // that meets it ends the search at once. 0 when it does not apply.
-double WholeJobBound(TSegra& engine, const SolutionSegra& plan) {
+double WholeJobBound(Engine& engine, const SolutionSegra& plan) {
   if (engine.State().stock_group_count != 1) return 0.0;
   const int32_t bars = plan.bars.count();
   if (bars == 0) return 0.0;
@@ -52,7 +52,7 @@ double WholeJobBound(TSegra& engine, const SolutionSegra& plan) {
   known.bars = bars;
   known.stock_length = static_cast<double>(plan.used_length);
   known.cost = plan.total_cost;
-  const StopCheck stop{[](void* e) { return static_cast<const TSegra*>(e)->Stopping(); }, &engine};
+  const StopCheck stop{[](void* e) { return static_cast<const Engine*>(e)->Stopping(); }, &engine};
   const LowerBound bound = ComputeLowerBound(engine, known, stop);
   switch (bound.kind) {
     case LowerBoundKind::kBars:
@@ -68,7 +68,7 @@ double WholeJobBound(TSegra& engine, const SolutionSegra& plan) {
 
 // The tree's plans, built and compared as the dives' are.
 struct TreeSink {
-  TSegra& engine;
+  Engine& engine;
   const CuttingJob& job;
   const part1d_array& P;
   const stock1d_array& K;
@@ -93,14 +93,14 @@ double OfferTreePlan(void* data, const PatternPool& pool, const TreeBars& bars) 
 
 // Branch and price on what the dives leave of the budget: a better plan or
 // a proof that the best one is optimal. Returns the bound it proves.
-double RunTree(TSegra& engine, const CuttingJob& job, const part1d_array& P, const stock1d_array& K,
+double RunTree(Engine& engine, const CuttingJob& job, const part1d_array& P, const stock1d_array& K,
                double work_left, int64_t deadline_ms, double known_bound, SolutionSegra& plan, bool& improved,
                bool& out_of_time) {
   TreeSink sink{engine, job, P, K, plan, PatternFit(engine, job, P), {}, false};
   sink.trial.SetCounts(plan.work_stock_count, plan.work_part_count, plan.stock_count, plan.part_count);
   sink.trial.Reset();
   struct StopData {
-    TSegra& engine;
+    Engine& engine;
     int64_t deadline_ms;
     bool out_of_time = false;
   } stop_data{engine, deadline_ms};
@@ -124,7 +124,7 @@ double RunTree(TSegra& engine, const CuttingJob& job, const part1d_array& P, con
 
 }  // namespace
 
-void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, const stock1d_array& K) {
+void ImprovePlan(Engine& engine, SolutionSegra& plan, const part1d_array& P, const stock1d_array& K) {
   if (!engine.improve || engine.Stopping()) return;
   if (engine.objective != 0 && engine.objective != 1) return;
   Raise(engine.OnNewStrategy);

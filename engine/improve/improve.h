@@ -17,12 +17,12 @@
 
 namespace segra {
 
-class TSegra;
+class Engine;
 
 // Improves `plan`, the strategies' best plan for the pieces P on the stock
 // ordering K (one stock group), in place: raises OnNewStrategy, records its
 // statistics under kImprovementSearch, sets best_strategy when it found a
 // better plan and time_limit_reached when the time limit cut it.
-void ImprovePlan(TSegra& engine, SolutionSegra& plan, const part1d_array& P, const stock1d_array& K);
+void ImprovePlan(Engine& engine, SolutionSegra& plan, const part1d_array& P, const stock1d_array& K);
 
 }  // namespace segra

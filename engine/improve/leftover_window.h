@@ -10,11 +10,11 @@
 
 namespace segra {
 
-class TSegra;
+class Engine;
 
-bool InForbiddenWindow(const TSegra& engine, double leftover);
+bool InForbiddenWindow(const Engine& engine, double leftover);
 
 // Some bar of `plan` leaves a leftover inside the window.
-bool BreaksWindow(const TSegra& engine, const SolutionSegra& plan);
+bool BreaksWindow(const Engine& engine, const SolutionSegra& plan);
 
 }  // namespace segra

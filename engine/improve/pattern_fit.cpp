@@ -5,7 +5,7 @@
 #include "compare.h"
 #include "run_state.h"
 #include "improve/leftover_window.h"
-#include "segra.h"
+#include "engine.h"
 #include "singlebar/fill_in_order.h"
 #include "singlebar/resequence.h"
 #include "singlebar/single_bar_optimization.h"
@@ -21,7 +21,7 @@ constexpr int32_t kShuffles = 40;
 
 }  // namespace
 
-PatternFit::PatternFit(TSegra& engine, const CuttingJob& job, const part1d_array& P)
+PatternFit::PatternFit(Engine& engine, const CuttingJob& job, const part1d_array& P)
     : engine_(engine), job_(job), P_(P), refused_(job.kinds.size()) {
   TSingleBarOptimization& o = *engine.State().single_bar;
   o.allow_mirrored = engine.allow_mirrored;

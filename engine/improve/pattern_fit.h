@@ -17,11 +17,11 @@
 
 namespace segra {
 
-class TSegra;
+class Engine;
 
 class PatternFit {
  public:
-  PatternFit(TSegra& engine, const CuttingJob& job, const part1d_array& P);
+  PatternFit(Engine& engine, const CuttingJob& job, const part1d_array& P);
 
   // Pattern `id` of `pool` on a bar of kind `kind`. Remembered.
   bool Allows(const PatternPool& pool, int32_t id, int32_t kind);
@@ -39,7 +39,7 @@ class PatternFit {
   bool Check(const Pattern& pattern, int32_t kind, std::vector<PartPlacement>& laid);
   bool Lay(const Pattern& pattern, int32_t kind, std::vector<PartPlacement>& laid, double& used);
 
-  TSegra& engine_;
+  Engine& engine_;
   const CuttingJob& job_;
   const part1d_array& P_;
   std::map<std::pair<int32_t, int32_t>, bool> known_;  // (pattern, kind)

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "segra.h"
+#include "engine.h"
 #include "singlebar/resequence.h"
 
 namespace segra {
@@ -29,7 +29,7 @@ int32_t ChooseKind(const CuttingJob& job, const PatternPool& pool, PatternFit& f
 // Square pieces, longest first, booked as the direct placement books them:
 // a cut after every piece, except that a last piece ending within a cut of
 // the bar's end takes only the room left.
-void LaySquare(const TSegra& engine, const CuttingJob& job, const Pattern& pattern, const part1d_array& P,
+void LaySquare(const Engine& engine, const CuttingJob& job, const Pattern& pattern, const part1d_array& P,
                std::vector<int32_t>& next, BarUtilization& bar) {
   const int32_t w = engine.saw_width;
   double room = bar.stock_length;
@@ -77,7 +77,7 @@ void LayMitred(const CuttingJob& job, const std::vector<PartPlacement>& laid, co
 
 }  // namespace
 
-void BuildPlan(TSegra& engine, const CuttingJob& job, const PatternPool& pool, PatternFit& fit,
+void BuildPlan(Engine& engine, const CuttingJob& job, const PatternPool& pool, PatternFit& fit,
                const std::vector<FixedPattern>& fixed, const part1d_array& P, const stock1d_array& K,
                SolutionSegra& plan) {
   plan.Reset();

@@ -14,7 +14,7 @@
 
 namespace segra {
 
-class TSegra;
+class Engine;
 
 // A pattern fixed by the search and how many bars are cut with it.
 struct FixedPattern {
@@ -30,7 +30,7 @@ struct FixedPattern {
 // orientations PatternFit found, and the bars are then measured by the
 // angle-aware fill as every plan of angled pieces is. A bar no kind in supply
 // can cut stays uncut, so its pieces stay unplaced.
-void BuildPlan(TSegra& engine, const CuttingJob& job, const PatternPool& pool, PatternFit& fit,
+void BuildPlan(Engine& engine, const CuttingJob& job, const PatternPool& pool, PatternFit& fit,
                const std::vector<FixedPattern>& fixed, const part1d_array& P, const stock1d_array& K,
                SolutionSegra& plan);
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "improve/leftover_window.h"
-#include "segra.h"
+#include "engine.h"
 
 namespace segra {
 
@@ -80,7 +80,7 @@ void GiveUp(StockClasses& stock, int32_t index) {
 // The record a bar moves to: the shortest (under least cost the cheapest,
 // then the shortest) free one that holds it, the first in K among equals;
 // -1 when none.
-int32_t ShorterRecord(const TSegra& engine, const BarUtilization& bar, const SolutionSegra& plan,
+int32_t ShorterRecord(const Engine& engine, const BarUtilization& bar, const SolutionSegra& plan,
                       const stock1d_array& K, StockClasses& stock) {
   const bool by_cost = engine.objective == 1;
   // The bar keeps its layout, cut after the last piece included, so any
@@ -108,7 +108,7 @@ int32_t ShorterRecord(const TSegra& engine, const BarUtilization& bar, const Sol
 
 }  // namespace
 
-bool MoveToShorterStock(const TSegra& engine, SolutionSegra& plan, const stock1d_array& K) {
+bool MoveToShorterStock(const Engine& engine, SolutionSegra& plan, const stock1d_array& K) {
   StockClasses stock = ClassifyStock(plan, K);
   bool moved = false;
   for (int32_t b = 0; b < plan.bars.count(); ++b) {

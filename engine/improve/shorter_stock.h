@@ -7,13 +7,13 @@
 
 namespace segra {
 
-class TSegra;
+class Engine;
 
 // Moves every bar of `plan`, in order, to the shortest record of K that the
 // plan does not use yet and that holds the bar's pieces as they are laid
 // (its leftover shrinks by the difference; under least cost only to a record
 // no dearer, the cheapest first; never into the forbidden leftover window).
 // The totals and maps follow. True when a bar moved.
-bool MoveToShorterStock(const TSegra& engine, SolutionSegra& plan, const stock1d_array& K);
+bool MoveToShorterStock(const Engine& engine, SolutionSegra& plan, const stock1d_array& K);
 
 }  // namespace segra

@@ -18,7 +18,7 @@
 
 namespace segra {
 
-class TSegra;
+class Engine;
 
 class TApplegate {
  public:
@@ -27,7 +27,7 @@ class TApplegate {
   // Appends to `plan` (counts set, Reset by the caller) the bars of the LP
   // strategy for `parts` (one group, longest first; highest value first under
   // objective 2) and `stock` (shortest first). Neither input is changed.
-  void RunLP(TSegra& engine, SolutionSegra& plan, const part1d_array& parts,
+  void RunLP(Engine& engine, SolutionSegra& plan, const part1d_array& parts,
              const stock1d_array& stock, int32_t saw_width, int32_t effort_level,
              int32_t forbidden_leftover_min, int32_t forbidden_leftover_max);
 
@@ -49,7 +49,7 @@ class TApplegate {
   // Places the pieces the groups still hold on the bars they still hold with
   // FirstFit (cheapest stock per unit of length first) or, with a window,
   // FillBestLength, and appends the bars to `plan`.
-  void PlaceResidual(TSegra& engine, SolutionSegra& plan, const part1d_array& parts,
+  void PlaceResidual(Engine& engine, SolutionSegra& plan, const part1d_array& parts,
                      const stock1d_array& stock, const part1d_array_merged& M,
                      const stock1d_array_merged& K, int32_t saw_width,
                      int32_t forbidden_leftover_min, int32_t forbidden_leftover_max);

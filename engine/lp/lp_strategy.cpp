@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "lp/applegate.h"
-#include "segra.h"
+#include "engine.h"
 #include "strategies/bar_by_bar.h"
 #include "strategies/direct_placement.h"
 #include "strategies/orderings.h"
@@ -112,7 +112,7 @@ void Remaining(const Array& source, const Merged& groups, Array& out) {
 
 }  // namespace
 
-void TApplegate::PlaceResidual(TSegra& engine, SolutionSegra& plan, const part1d_array& parts,
+void TApplegate::PlaceResidual(Engine& engine, SolutionSegra& plan, const part1d_array& parts,
                                const stock1d_array& stock, const part1d_array_merged& M,
                                const stock1d_array_merged& K, int32_t saw_width,
                                int32_t forbidden_leftover_min, int32_t forbidden_leftover_max) {
@@ -151,7 +151,7 @@ void TApplegate::CutPatterns(SolutionSegra& plan, const part1d_array& parts,
   }
 }
 
-void TApplegate::RunLP(TSegra& engine, SolutionSegra& plan, const part1d_array& parts,
+void TApplegate::RunLP(Engine& engine, SolutionSegra& plan, const part1d_array& parts,
                        const stock1d_array& stock, int32_t saw_width, int32_t effort_level,
                        int32_t forbidden_leftover_min, int32_t forbidden_leftover_max) {
   part1d_array_merged M;

@@ -4,7 +4,7 @@
 
 #include "compare.h"
 #include "run_state.h"
-#include "segra.h"
+#include "engine.h"
 #include "singlebar/fill_in_order.h"
 #include "singlebar/single_bar_optimization.h"
 
@@ -43,9 +43,9 @@ OrderTable BuildOrders() {
 
 constexpr int kFactorial[6] = {1, 1, 2, 6, 24, 120};
 
-bool ValidPart(const TSegra& engine, int32_t part) { return part >= 0 && part < engine.parts.count; }
+bool ValidPart(const Engine& engine, int32_t part) { return part >= 0 && part < engine.parts.count; }
 
-void CopySwitches(TSegra& engine) {
+void CopySwitches(Engine& engine) {
   TSingleBarOptimization& o = *engine.State().single_bar;
   o.allow_mirrored = engine.allow_mirrored;
   o.allow_reversed = engine.allow_reversed;
@@ -59,7 +59,7 @@ const std::array<std::array<int8_t, 5>, 120>& ResequenceOrders() {
   return table;
 }
 
-bool AlreadyNested(const TSegra& engine, const PartPlacement* placements, int32_t count) {
+bool AlreadyNested(const Engine& engine, const PartPlacement* placements, int32_t count) {
   const double tol = engine.tolerance;
   double previous_trailing = 0.0;
   for (int32_t i = 0; i < count; ++i) {
@@ -75,7 +75,7 @@ bool AlreadyNested(const TSegra& engine, const PartPlacement* placements, int32_
   return true;
 }
 
-bool ResequenceBars(TSegra& engine, SolutionSegra& plan) {
+bool ResequenceBars(Engine& engine, SolutionSegra& plan) {
   CopySwitches(engine);
   const TSingleBarOptimization& o = *engine.State().single_bar;
   const OrderTable& orders = ResequenceOrders();
@@ -116,7 +116,7 @@ bool ResequenceBars(TSegra& engine, SolutionSegra& plan) {
   return changed;
 }
 
-void ReevaluateBars(TSegra& engine, SolutionSegra& plan, const part1d_array& pieces) {
+void ReevaluateBars(Engine& engine, SolutionSegra& plan, const part1d_array& pieces) {
   if (plan.bars.empty()) return;
   CopySwitches(engine);
   const TSingleBarOptimization& o = *engine.State().single_bar;

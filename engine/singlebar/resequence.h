@@ -9,7 +9,7 @@
 
 namespace segra {
 
-class TSegra;
+class Engine;
 
 // The orders of five positions tried by ResequenceBars: the first n! rows are
 // exactly the permutations of positions 0..n-1 (the rest unchanged); row 0 is
@@ -21,7 +21,7 @@ const std::array<std::array<int8_t, 5>, 120>& ResequenceOrders();
 // (within the engine's tolerance). Pieces are looked up by `part` in
 // engine.parts; a placement naming no piece makes the bar count as nested, so
 // it is never reordered.
-bool AlreadyNested(const TSegra& engine, const PartPlacement* placements, int32_t count);
+bool AlreadyNested(const Engine& engine, const PartPlacement* placements, int32_t count);
 
 // For every bar of `plan` with two to five pieces that is not AlreadyNested,
 // tries every order of its pieces with the angle-aware fill (the engine's
@@ -30,7 +30,7 @@ bool AlreadyNested(const TSegra& engine, const PartPlacement* placements, int32_
 // less than the whole bar (the current order first; ties keep the earlier).
 // Waste and totals are not touched (ReevaluateBars recomputes them). Returns
 // true when some bar was rewritten.
-bool ResequenceBars(TSegra& engine, SolutionSegra& plan);
+bool ResequenceBars(Engine& engine, SolutionSegra& plan);
 
 // Lays every bar's pieces again, in their current order, with the engine's
 // true piece lengths and angles: rewrites the orientation flags, waste and
@@ -40,6 +40,6 @@ bool ResequenceBars(TSegra& engine, SolutionSegra& plan);
 // A piece the fill can no longer lay is taken off its bar and reported
 // unplaced: the bar keeps only the pieces laid, its parts_length and value
 // drop, and the plan's part_stock entry and total_value follow.
-void ReevaluateBars(TSegra& engine, SolutionSegra& plan, const part1d_array& pieces);
+void ReevaluateBars(Engine& engine, SolutionSegra& plan, const part1d_array& pieces);
 
 }  // namespace segra

@@ -7,7 +7,7 @@
 #include "angles.h"
 #include "compare.h"
 #include "run_state.h"
-#include "segra.h"
+#include "engine.h"
 #include "singlebar/genetic_search.h"
 
 namespace segra {
@@ -382,7 +382,7 @@ void TSingleBarOptimization::Run() {
 
 // ---------------------------------------------------------------- callbacks
 
-void StagnationProgress(TSegra* engine, BarContext*) {
+void StagnationProgress(Engine* engine, BarContext*) {
   TRunState& run = engine->State();
   TSingleBarOptimization& o = *run.single_bar;
   if (o.GetImproved() == 1) {
@@ -396,13 +396,13 @@ void StagnationProgress(TSegra* engine, BarContext*) {
   }
 }
 
-void StopAtOnceProgress(TSegra* engine, BarContext*) { engine->State().single_bar->RequestStop(); }
+void StopAtOnceProgress(Engine* engine, BarContext*) { engine->State().single_bar->RequestStop(); }
 
 namespace {
 
 // Appends `bars` bars cut with rows 0.. of the pattern to the context's plan,
 // from the stock records following context.first_stock.
-void AppendBars(TSegra* engine, BarContext* c, int32_t bars, bool track) {
+void AppendBars(Engine* engine, BarContext* c, int32_t bars, bool track) {
   SolutionSegra& plan = *c->plan;
   bars = std::min(bars, c->stock->count - c->first_stock);
   for (int32_t r = 0; r < bars; ++r) {
@@ -444,21 +444,21 @@ void BuildBar(const TSingleBarOptimization& o, const BarContext& c, int32_t r, B
   bar.gross_remainder = o.gross_remainder;
 }
 
-void AppendRepeatedBars(TSegra* engine, BarContext* context) {
+void AppendRepeatedBars(Engine* engine, BarContext* context) {
   const int32_t free_records = context->stock->count - context->plan->bars.count();
   AppendBars(engine, context, std::min(engine->State().single_bar->GetRepetitions(), free_records), false);
 }
 
-void AppendRepeatedBarsTracked(TSegra* engine, BarContext* context) {
+void AppendRepeatedBarsTracked(Engine* engine, BarContext* context) {
   const int32_t free_records = context->stock->count - context->plan->bars.count();
   AppendBars(engine, context, std::min(engine->State().single_bar->GetRepetitions(), free_records), true);
 }
 
-void AppendSingleBar(TSegra* engine, BarContext* context) {
+void AppendSingleBar(Engine* engine, BarContext* context) {
   if (engine->State().single_bar->GetPatternPartCount() > 0) AppendBars(engine, context, 1, false);
 }
 
-void CaptureTrialBar(TSegra* engine, BarContext* context) {
+void CaptureTrialBar(Engine* engine, BarContext* context) {
   TRunState& run = engine->State();
   const TSingleBarOptimization& o = *run.single_bar;
   if (context && context->trial_bar && o.GetPatternPartCount() > 0)

@@ -27,7 +27,7 @@
 
 namespace segra {
 
-class TSegra;
+class Engine;
 
 // What a heuristic hands to the optimiser's callbacks.
 struct BarContext {
@@ -42,8 +42,8 @@ struct BarContext {
 // A callback of the optimiser; `engine` is the owning engine, `context` the
 // calling heuristic's. An unset callback is not called.
 struct TSingleBarEvent {
-  void (*callback)(TSegra* engine, BarContext* context) = nullptr;
-  TSegra* engine = nullptr;
+  void (*callback)(Engine* engine, BarContext* context) = nullptr;
+  Engine* engine = nullptr;
   BarContext* context = nullptr;
 };
 
@@ -177,21 +177,21 @@ void BuildBar(const TSingleBarOptimization& o, const BarContext& c, int32_t r, B
 // --- Generation callbacks.
 // Counts generations without a new best in the run state's stagnant_generations
 // and stops the search at its stagnation_limit, or when the engine is idle.
-void StagnationProgress(TSegra* engine, BarContext* context);
+void StagnationProgress(Engine* engine, BarContext* context);
 // Stops the search before its first generation: only the initial orders count.
-void StopAtOnceProgress(TSegra* engine, BarContext* context);
+void StopAtOnceProgress(Engine* engine, BarContext* context);
 
 // --- Result callbacks. Each appended bar is cut from
 // context.stock[first_stock + row] and records that record's cost.
 // One bar per repetition, as far as the stock ordering reaches.
-void AppendRepeatedBars(TSegra* engine, BarContext* context);
+void AppendRepeatedBars(Engine* engine, BarContext* context);
 // AppendRepeatedBars, also adding each bar's waste to the run state's trial_waste.
-void AppendRepeatedBarsTracked(TSegra* engine, BarContext* context);
+void AppendRepeatedBarsTracked(Engine* engine, BarContext* context);
 // One bar from the pattern, when it holds a piece.
-void AppendSingleBar(TSegra* engine, BarContext* context);
+void AppendSingleBar(Engine* engine, BarContext* context);
 // Stores the pattern's piece count, waste, stock cost and value in the
 // engine's trial_* fields; appends nothing, but builds the bar in
 // context.trial_bar when that is set.
-void CaptureTrialBar(TSegra* engine, BarContext* context);
+void CaptureTrialBar(Engine* engine, BarContext* context);
 
 }  // namespace segra

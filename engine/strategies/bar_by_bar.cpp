@@ -7,14 +7,14 @@
 
 #include "compare.h"
 #include "run_state.h"
-#include "segra.h"
+#include "engine.h"
 #include "singlebar/single_bar_optimization.h"
 
 namespace segra {
 
 namespace {
 
-using Callback = void (*)(TSegra*, BarContext*);
+using Callback = void (*)(Engine*, BarContext*);
 
 // The unplaced pieces of P as runs of identical pieces (consecutive in P, all
 // fields that matter equal), each with its unplaced members in P's order as a
@@ -110,7 +110,7 @@ struct UnplacedPieces {
 // One call's link to the single-bar optimiser: the callback context and the
 // map from the optimiser's pieces back to positions in P.
 struct BarFiller {
-  TSegra& engine;
+  Engine& engine;
   SolutionSegra& plan;
   const part1d_array& P;
   const stock1d_array& K;
@@ -121,7 +121,7 @@ struct BarFiller {
   int32_t left = 0;  // unplaced pieces
   int32_t loaded_bars = 0;  // bars of the plan whose pieces have left `unplaced`
 
-  BarFiller(TSegra& e, SolutionSegra& s, const part1d_array& p, const stock1d_array& k)
+  BarFiller(Engine& e, SolutionSegra& s, const part1d_array& p, const stock1d_array& k)
       : engine(e), plan(s), P(p), K(k), map(static_cast<size_t>(p.count > 0 ? p.count : 0), -1) {
     context.plan = &plan;
     context.parts = &P;
@@ -245,7 +245,7 @@ struct BarFiller {
   }
 };
 
-void FillOneLength(TSegra& engine, SolutionSegra& plan, const stock1d_array& K,
+void FillOneLength(Engine& engine, SolutionSegra& plan, const stock1d_array& K,
                    const part1d_array& P, Callback on_generation, Callback on_result,
                    bool quick) {
   BarFiller filler(engine, plan, P, K);
@@ -269,19 +269,19 @@ void FillOneLength(TSegra& engine, SolutionSegra& plan, const stock1d_array& K,
 
 }  // namespace
 
-void FillSingleLength(TSegra& engine, SolutionSegra& plan, const stock1d_array& K,
+void FillSingleLength(Engine& engine, SolutionSegra& plan, const stock1d_array& K,
                       const part1d_array& P) {
   FillOneLength(engine, plan, K, P, StagnationProgress, AppendRepeatedBars, false);
 }
 
-void FillSingleLengthQuick(TSegra& engine, SolutionSegra& plan, const stock1d_array& K,
+void FillSingleLengthQuick(Engine& engine, SolutionSegra& plan, const stock1d_array& K,
                            const part1d_array& P) {
   engine.State().trial_waste = 0.0;
   engine.State().trial_cost = 0.0;
   FillOneLength(engine, plan, K, P, StopAtOnceProgress, AppendRepeatedBarsTracked, true);
 }
 
-void FillBestLength(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
+void FillBestLength(Engine& engine, SolutionSegra& plan, const part1d_array& P,
                     const stock1d_array& K, int32_t exact_fill_limit) {
   BarFiller filler(engine, plan, P, K);
   // K as runs of consecutive records of equal length. A cut record is always
@@ -340,7 +340,7 @@ void FillBestLength(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
   plan.RecomputeUsedTotals();
 }
 
-void FillStockInOrder(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
+void FillStockInOrder(Engine& engine, SolutionSegra& plan, const part1d_array& P,
                       const stock1d_array& K) {
   BarFiller filler(engine, plan, P, K);
   for (int32_t q = 0; q < K.count; ++q) {

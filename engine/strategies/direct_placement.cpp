@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "segra.h"
+#include "engine.h"
 
 namespace segra {
 
@@ -195,14 +195,14 @@ void Consolidate(SolutionSegra& plan, OpenBars& bars, int32_t max_parts, int32_t
 
 }  // namespace
 
-void FirstFit(TSegra& /*engine*/, SolutionSegra& plan, const part1d_array& P,
+void FirstFit(Engine& /*engine*/, SolutionSegra& plan, const part1d_array& P,
               const stock1d_array& K, int32_t max_parts, int32_t saw_width) {
   OpenBars bars = OpenTheBars(plan, K);
   PlaceFirstFit(plan, bars, P, max_parts, saw_width);
   ClosePlan(plan, bars);
 }
 
-void BestFitWindow(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
+void BestFitWindow(Engine& engine, SolutionSegra& plan, const part1d_array& P,
                    const stock1d_array& K) {
   const int32_t max_parts = engine.max_parts_per_bar;
   const int32_t w = engine.saw_width;
@@ -235,7 +235,7 @@ void BestFitWindow(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
   ClosePlan(plan, bars);
 }
 
-void FirstFitConsolidate(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
+void FirstFitConsolidate(Engine& engine, SolutionSegra& plan, const part1d_array& P,
                          const stock1d_array& K) {
   const int32_t max_parts = engine.max_parts_per_bar;
   const int32_t w = engine.saw_width;

@@ -15,25 +15,25 @@
 
 namespace segra {
 
-class TSegra;
+class Engine;
 
 // Each piece goes to the first bar, in K's order, that has room for it and
 // holds fewer than `max_parts` pieces (0 = no limit). The engine is not read:
 // the limit and the saw width are the caller's.
-void FirstFit(TSegra& engine, SolutionSegra& plan, const part1d_array& P, const stock1d_array& K,
+void FirstFit(Engine& engine, SolutionSegra& plan, const part1d_array& P, const stock1d_array& K,
               int32_t max_parts, int32_t saw_width);
 
 // The first piece goes to the first bar that takes it; each later piece to the
 // bar left with the least room among those used so far and the next one after
 // them (the earliest of equally tight bars). Uses the engine's
 // max_parts_per_bar and saw_width.
-void BestFitWindow(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
+void BestFitWindow(Engine& engine, SolutionSegra& plan, const part1d_array& P,
                    const stock1d_array& K);
 
 // FirstFit with the engine's max_parts_per_bar and saw_width, then a pass from
 // the last bar back that moves the contents of two partly used bars onto one
 // empty bar after them when that leaves less room than the two had.
-void FirstFitConsolidate(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
+void FirstFitConsolidate(Engine& engine, SolutionSegra& plan, const part1d_array& P,
                          const stock1d_array& K);
 
 }  // namespace segra

@@ -6,7 +6,7 @@
 #include "compare.h"
 #include "quicksort.h"
 #include "run_state.h"
-#include "segra.h"
+#include "engine.h"
 
 namespace segra {
 
@@ -112,7 +112,7 @@ void SortStockByGroupCostRate(std::vector<stock1d>& items, int32_t lo, int32_t h
   });
 }
 
-void BuildOrderings(TSegra& engine, const stock1d_array& S, stock1d_array& K0, stock1d_array& K1,
+void BuildOrderings(Engine& engine, const stock1d_array& S, stock1d_array& K0, stock1d_array& K1,
                     stock1d_array& K2, stock1d_array& K3, part1d_array& P, double eps) {
   const int32_t objective = engine.objective;
   const int32_t n_stock = S.count;

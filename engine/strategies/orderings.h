@@ -9,7 +9,7 @@
 
 namespace segra {
 
-class TSegra;
+class Engine;
 
 // Fills the working stock orderings from the engine's stock list S and puts the
 // working piece list P in the order the strategies expect:
@@ -27,7 +27,7 @@ class TSegra;
 // records stay in the arrays' storage behind `count`. K0 and K1 (and K2, K3
 // under objective 1) must hold at least count(S) records; K2 and K3 are left
 // untouched otherwise. Sets engine.State().same_group, same_stock_cost and same_value.
-void BuildOrderings(TSegra& engine, const stock1d_array& S, stock1d_array& K0, stock1d_array& K1,
+void BuildOrderings(Engine& engine, const stock1d_array& S, stock1d_array& K0, stock1d_array& K1,
                     stock1d_array& K2, stock1d_array& K3, part1d_array& P, double eps);
 
 // The record sorts. Each sorts items[lo..hi] (inclusive) with the engine's

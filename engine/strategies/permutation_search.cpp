@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "run_state.h"
-#include "segra.h"
+#include "engine.h"
 
 namespace segra {
 
@@ -16,7 +16,7 @@ namespace {
 // in which they visit orders and subsets is that of the plain depth-first
 // recursion, lowest position first.
 struct PermutationState {
-  TSegra& engine;
+  Engine& engine;
   SolutionSegra& plan;
   const part1d_array& P;
   const stock1d_array& K;
@@ -36,7 +36,7 @@ struct PermutationState {
   std::vector<int64_t> consumed;     // by depth: length consumed before the piece
   std::vector<double> placed_value;  // by depth: value placed before the piece
 
-  PermutationState(TSegra& e, SolutionSegra& s, const part1d_array& p, const stock1d_array& k)
+  PermutationState(Engine& e, SolutionSegra& s, const part1d_array& p, const stock1d_array& k)
       : engine(e), plan(s), P(p), K(k), limit(e.effort_level * 1000) {
     const size_t nk = static_cast<size_t>(std::max(K.count, 0));
     const size_t np = static_cast<size_t>(std::max(P.count, 0));
@@ -212,7 +212,7 @@ struct PermutationState {
 
 }  // namespace
 
-void PermutationSearch(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
+void PermutationSearch(Engine& engine, SolutionSegra& plan, const part1d_array& P,
                        const stock1d_array& K) {
   engine.State().search_nodes = 0;
   PermutationState state(engine, plan, P, K);

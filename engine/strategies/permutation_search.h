@@ -15,9 +15,9 @@
 
 namespace segra {
 
-class TSegra;
+class Engine;
 
-void PermutationSearch(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
+void PermutationSearch(Engine& engine, SolutionSegra& plan, const part1d_array& P,
                        const stock1d_array& K);
 
 }  // namespace segra

@@ -8,7 +8,7 @@
 #include "compare.h"
 #include "lp/applegate.h"
 #include "run_state.h"
-#include "segra.h"
+#include "engine.h"
 #include "singlebar/resequence.h"
 #include "singlebar/single_bar_optimization.h"
 #include "strategies/bar_by_bar.h"
@@ -26,7 +26,7 @@ enum class Keep { kTake, kCompare, kCompareLarge, kCompareAlways };
 
 // The state one driver call shares between its strategies.
 struct Driver {
-  TSegra& engine;
+  Engine& engine;
   SolutionSegra& kept;
   SolutionSegra trial;
   bool large = false;
@@ -122,7 +122,7 @@ void CopyBest(const TSegraProgress& from, TSegraProgress& to) {
 
 }  // namespace
 
-void SetBestProgress(TSegra& engine, const SolutionSegra& best) {
+void SetBestProgress(Engine& engine, const SolutionSegra& best) {
   TRunState& run = engine.State();
   TSegraProgress& p = run.progress;
   int32_t unplaced = 0;
@@ -135,29 +135,29 @@ void SetBestProgress(TSegra& engine, const SolutionSegra& best) {
   if (run.has_floor && ShowsBetter(run.floor, p, engine.objective)) CopyBest(run.floor, p);
 }
 
-void ResetBestProgress(TSegra& engine) {
+void ResetBestProgress(Engine& engine) {
   TRunState& run = engine.State();
   if (run.has_floor) CopyBest(run.floor, run.progress);
   else run.progress.best_bars = -1;
 }
 
-void HoldBestProgress(TSegra& engine, const SolutionSegra& best) {
+void HoldBestProgress(Engine& engine, const SolutionSegra& best) {
   TRunState& run = engine.State();
   SetBestProgress(engine, best);
   run.floor = run.progress;
   run.has_floor = true;
 }
 
-void ReleaseBestProgress(TSegra& engine) { engine.State().has_floor = false; }
+void ReleaseBestProgress(Engine& engine) { engine.State().has_floor = false; }
 
-void RaiseProgress(TSegra& engine, int32_t k) {
+void RaiseProgress(Engine& engine, int32_t k) {
   TSegraProgress& p = engine.State().progress;
   p.strategy = k;
   p.elapsed_seconds = static_cast<double>(MillisecondClock() - engine.State().run_start_ms) * 0.001;
   if (engine.OnProgress.callback) engine.OnProgress.callback(p, engine.OnProgress.data);
 }
 
-void RunLPStrategy(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
+void RunLPStrategy(Engine& engine, SolutionSegra& plan, const part1d_array& P,
                    const stock1d_array& K0) {
   TApplegate lp;
   // The improvement search runs its own column generation on the same job,
@@ -201,7 +201,7 @@ bool CountStockLengths(const stock1d_array& ordering, int32_t& runs) {
   return runs == 1;
 }
 
-void RecordStrategyStats(TSegra& engine, int32_t k, const SolutionSegra& plan, int64_t start_ms) {
+void RecordStrategyStats(Engine& engine, int32_t k, const SolutionSegra& plan, int64_t start_ms) {
   TStrategyStats& slot = engine.State().strategy_stats[k];
   const double seconds = static_cast<double>(MillisecondClock() - start_ms) * 0.001;
   auto add_int = [](int64_t& field, int64_t value) {
@@ -248,7 +248,7 @@ namespace {
 
 void Drive(Driver& d, const part1d_array& P, const stock1d_array& K0, const stock1d_array& K1,
            const stock1d_array& K2, const stock1d_array& K3) {
-  TSegra& engine = d.engine;
+  Engine& engine = d.engine;
   engine.State().result_kept = false;
 
   const int32_t n = P.count;
@@ -365,7 +365,7 @@ void Drive(Driver& d, const part1d_array& P, const stock1d_array& K0, const stoc
 
 }  // namespace
 
-void RunStrategies(TSegra& engine, SolutionSegra& kept, const part1d_array& P,
+void RunStrategies(Engine& engine, SolutionSegra& kept, const part1d_array& P,
                    const stock1d_array& K0, const stock1d_array& K1, const stock1d_array& K2,
                    const stock1d_array& K3) {
   {

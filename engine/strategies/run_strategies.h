@@ -9,10 +9,10 @@
 
 namespace segra {
 
-class TSegra;
+class Engine;
 
-// Numbers of the strategies (they index TSegra::strategy_stats and name
-// TSegra::best_strategy).
+// Numbers of the strategies (they index Engine::strategy_stats and name
+// Engine::best_strategy).
 enum StrategyNumber : int32_t {
   kFillSingleLengthLimited = 0,
   kFillSingleLengthGreedy = 2,
@@ -41,34 +41,34 @@ enum StrategyNumber : int32_t {
 // empty). Raises OnNewStrategy before each strategy, accumulates
 // strategy_stats, sets best_strategy, and finally orders the pieces of every
 // square-cut bar longest first.
-void RunStrategies(TSegra& engine, SolutionSegra& kept, const part1d_array& P,
+void RunStrategies(Engine& engine, SolutionSegra& kept, const part1d_array& P,
                    const stock1d_array& K0, const stock1d_array& K1, const stock1d_array& K2,
                    const stock1d_array& K3);
 
 // The LP strategy: raises OnNewStrategy once more, then plans P on K0 by
 // column generation and rounding.
-void RunLPStrategy(TSegra& engine, SolutionSegra& plan, const part1d_array& P,
+void RunLPStrategy(Engine& engine, SolutionSegra& plan, const part1d_array& P,
                    const stock1d_array& K0);
 
-// The progress (TSegra::progress): SetBestProgress makes `best` the best plan
+// The progress (Engine::progress): SetBestProgress makes `best` the best plan
 // so far; RaiseProgress tells OnProgress that strategy k starts. A step after
 // the passes (the improvement search) sets strategy_position and
 // strategy_count to 0 first.
-void SetBestProgress(TSegra& engine, const SolutionSegra& best);
+void SetBestProgress(Engine& engine, const SolutionSegra& best);
 // A pass starts: its best is the floor's until it keeps a plan of its own.
-void ResetBestProgress(TSegra& engine);
+void ResetBestProgress(Engine& engine);
 // The plan the next passes must beat to show (a floor); HoldBestProgress
 // again replaces it, ReleaseBestProgress drops it.
-void HoldBestProgress(TSegra& engine, const SolutionSegra& best);
-void ReleaseBestProgress(TSegra& engine);
-void RaiseProgress(TSegra& engine, int32_t k);
+void HoldBestProgress(Engine& engine, const SolutionSegra& best);
+void ReleaseBestProgress(Engine& engine);
+void RaiseProgress(Engine& engine, int32_t k);
 
 // The number of maximal runs of equal length in an ordering; true when it is 1.
 bool CountStockLengths(const stock1d_array& ordering, int32_t& runs);
 
 // Adds a strategy's plan totals and elapsed seconds to its statistics slot (a
 // slot still at -1 takes the values instead).
-void RecordStrategyStats(TSegra& engine, int32_t k, const SolutionSegra& plan, int64_t start_ms);
+void RecordStrategyStats(Engine& engine, int32_t k, const SolutionSegra& plan, int64_t start_ms);
 
 // Puts the pieces of every bar whose pieces are all exactly square-cut into
 // decreasing length; bars with an angled piece keep their cutting order.

@@ -17,6 +17,7 @@
 #include "float_text.h"
 #include "main_window.h"
 #include "modal.h"
+#include "engine.h"
 #include "run_state.h"
 
 namespace segrademo {
@@ -192,7 +193,7 @@ TEST_F(MainWindowTest, SecondRunListsTheSameLinesAfresh) {
 
 TEST_F(MainWindowTest, ListsEveryPieceAsUnusedWhenThePlanIsEmpty) {
   FinishProbe probe(*form);
-  probe.alter = [](segra::TSegra& engine) { engine.State().solution.Reset(); };
+  probe.alter = [](segra::TSegra& engine) { segra::EngineOf(engine).State().solution.Reset(); };
   ClickStart();
   EXPECT_TRUE(Items(form->lbUsedPieces).isEmpty());
   EXPECT_EQ(Items(form->lbUnusedPieces),
@@ -210,7 +211,7 @@ TEST_F(MainWindowTest, ListsTheAnglesEachPlacementIsCutWith) {
     engine.parts[0].angle1 = 22.5;
     engine.parts[0].angle2 = 67.5;
     engine.stock[3].length = 12;
-    engine.State().solution.Reset();
+    segra::EngineOf(engine).State().solution.Reset();
     auto bar = std::make_unique<segra::BarUtilization>();
     bar->stock_index = 3;
     bar->stock_length = 12;
@@ -226,7 +227,7 @@ TEST_F(MainWindowTest, ListsTheAnglesEachPlacementIsCutWith) {
     bar->count = static_cast<int32_t>(bar->placements.size());
     bar->parts_length = 10;
     bar->waste = 1.5;
-    engine.State().solution.AddBar(std::move(bar));
+    segra::EngineOf(engine).State().solution.AddBar(std::move(bar));
   };
   ClickStart();
   EXPECT_EQ(Items(form->lbCuttingOrder),

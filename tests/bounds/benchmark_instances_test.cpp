@@ -14,7 +14,7 @@
 #include "bounds/gilmore_gomory.h"
 #include "bounds/lower_bound.h"
 #include "bounds/simple_bounds.h"
-#include "segra.h"
+#include "engine.h"
 
 namespace segra {
 namespace {
@@ -91,7 +91,7 @@ int64_t RoundedLp(const Instance& instance) {
 double EngineBound(const Instance& instance) {
   const std::vector<int64_t> sizes = Sizes(instance);
   const int n = static_cast<int>(sizes.size());
-  TSegra engine;
+  Engine engine;
   engine.SetStockCount(n);
   for (int s = 0; s < n; ++s) engine.SetStock(s, static_cast<int>(instance.capacity), s);
   engine.SetPartCount(n);

@@ -9,7 +9,7 @@
 #include "bounds/lower_bound.h"
 #include "bounds/simple_bounds.h"
 #include "plan_check.h"
-#include "segra.h"
+#include "engine.h"
 #include "solution.h"
 
 namespace segra {
@@ -21,7 +21,7 @@ struct Piece {
   double angle2 = 90;
 };
 
-void Load(TSegra& engine, const std::vector<int>& stock, const std::vector<Piece>& pieces) {
+void Load(Engine& engine, const std::vector<int>& stock, const std::vector<Piece>& pieces) {
   engine.SetStockCount(static_cast<int>(stock.size()));
   for (size_t s = 0; s < stock.size(); ++s) engine.SetStock(static_cast<int>(s), stock[s], static_cast<int>(s));
   engine.SetPartCount(static_cast<int>(pieces.size()));
@@ -36,12 +36,12 @@ TEST(LowerBound, KindValueAndSourceForEachSetting) {
     const char* name;
     std::vector<int> stock;
     std::vector<Piece> pieces;
-    std::function<void(TSegra&)> settings;
+    std::function<void(Engine&)> settings;
     LowerBoundKind kind;
     double value;
     const char* source;
   };
-  auto none = [](TSegra&) {};
+  auto none = [](Engine&) {};
   std::vector<Piece> sample = Copies(5, {7});
   for (int i = 0; i < 5; ++i) sample.push_back({2});
   const std::vector<Case> cases = {
@@ -50,17 +50,17 @@ TEST(LowerBound, KindValueAndSourceForEachSetting) {
       // L2 says 3; the LP's 3.5 rounds to the optimum of 4.
       {"LP above L2", std::vector<int>(6, 10), {{9}, {5}, {4}, {4}, {4}, {3}}, none, LowerBoundKind::kBars, 4,
        "lp"},
-      {"kerf between two halves", {100, 100}, Copies(2, {50}), [](TSegra& e) { e.SetSawWidth(1); },
+      {"kerf between two halves", {100, 100}, Copies(2, {50}), [](Engine& e) { e.SetSawWidth(1); },
        LowerBoundKind::kBars, 2, "l2"},
       {"two halves without kerf", {100, 100}, Copies(2, {50}), none, LowerBoundKind::kBars, 1, "l2"},
       {"piece longer than every bar is left out", {100}, {{60}, {200}}, none, LowerBoundKind::kBars, 1, "l2"},
-      {"piece limit", std::vector<int>(4, 100), Copies(6, {10}), [](TSegra& e) { e.SetMaxPartsPerBar(2); },
+      {"piece limit", std::vector<int>(4, 100), Copies(6, {10}), [](Engine& e) { e.SetMaxPartsPerBar(2); },
        LowerBoundKind::kBars, 3, "piece limit"},
       {"stock runs short", std::vector<int>(3, 100), Copies(4, {60}), none, LowerBoundKind::kNone, 0,
        "the stock runs short"},
       {"several stock lengths", {100, 60, 60}, {{60}, {60}, {40}}, none, LowerBoundKind::kStockLength, 160, "lp"},
       {"stock cost", {100, 60}, {{60}, {40}},
-       [](TSegra& e) {
+       [](Engine& e) {
          e.SetObjective(1);
          e.SetStockCost(0, 3);
          e.SetStockCost(1, 2);
@@ -69,7 +69,7 @@ TEST(LowerBound, KindValueAndSourceForEachSetting) {
       // The 60s cut a piece more cheaply, but only two of them are in stock:
       // four pieces on them, three on a 100 (an unlimited supply would say 14).
       {"least cost with a short supply of the cheaper bars", {100, 100, 100, 60, 60}, Copies(7, {30}),
-       [](TSegra& e) {
+       [](Engine& e) {
          e.SetObjective(1);
          for (int s = 0; s < 3; ++s) e.SetStockCost(s, 7);
          for (int s = 3; s < 5; ++s) e.SetStockCost(s, 4);
@@ -77,7 +77,7 @@ TEST(LowerBound, KindValueAndSourceForEachSetting) {
        LowerBoundKind::kStockCost, 15, "lp"},
       // A free offcut holds two pieces; the other four need two bought bars.
       {"least cost with a free offcut", {100, 100, 100, 100}, Copies(6, {50}),
-       [](TSegra& e) {
+       [](Engine& e) {
          e.SetObjective(1);
          for (int s = 0; s < 3; ++s) e.SetStockCost(s, 10);
          e.SetStockCost(3, 0);
@@ -87,24 +87,24 @@ TEST(LowerBound, KindValueAndSourceForEachSetting) {
       // 260 or 300 near it, and 260 (two 100s and the 60) is the optimum.
       {"several lengths rounded up to a sum of bars", {100, 100, 100, 60}, Copies(5, {50}), none,
        LowerBoundKind::kStockLength, 260, "lp"},
-      {"most value has no stock bound", {100}, {{60}}, [](TSegra& e) { e.SetObjective(2); },
+      {"most value has no stock bound", {100}, {{60}}, [](Engine& e) { e.SetObjective(2); },
        LowerBoundKind::kNone, 0, "the objective is not stock"},
-      {"stock-length search", {100}, {{60}}, [](TSegra& e) { e.SetLengthSearch(100, 200, 10); },
+      {"stock-length search", {100}, {{60}}, [](Engine& e) { e.SetLengthSearch(100, 200, 10); },
        LowerBoundKind::kNone, 0, "the stock is searched"},
       {"no pieces", {100}, {}, none, LowerBoundKind::kBars, 0, "no pieces"},
       // Three 1000s with 45-degree ends overlap by 100 at each joint: 2800.
       {"mitred pieces counted at their least length", {2800, 2800}, Copies(3, {1000, 45, 45}),
-       [](TSegra& e) { e.SetProfileHeight(100); }, LowerBoundKind::kBars, 1, "l2"},
+       [](Engine& e) { e.SetProfileHeight(100); }, LowerBoundKind::kBars, 1, "l2"},
       // Three of them need 2800: the overlap of a bar's last joint is never
       // there twice, so 2700 cannot take them though their least lengths fit.
       {"mitred pieces on a bar a hair too short", {2700, 2700}, Copies(3, {1000, 45, 45}),
-       [](TSegra& e) { e.SetProfileHeight(100); }, LowerBoundKind::kBars, 2, "lp"},
-      {"overlap larger than a piece", {2800}, Copies(3, {50, 10, 10}), [](TSegra& e) { e.SetProfileHeight(100); },
+       [](Engine& e) { e.SetProfileHeight(100); }, LowerBoundKind::kBars, 2, "lp"},
+      {"overlap larger than a piece", {2800}, Copies(3, {50, 10, 10}), [](Engine& e) { e.SetProfileHeight(100); },
        LowerBoundKind::kNone, 0, "overlaps may take a whole piece"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TSegra engine;
+    Engine engine;
     Load(engine, c.stock, c.pieces);
     c.settings(engine);
     const LowerBound bound = ComputeLowerBound(engine);
@@ -117,7 +117,7 @@ TEST(LowerBound, KindValueAndSourceForEachSetting) {
 // A known plan only ends the search early: the best plan's figure keeps the
 // bound, a wrong figure (below the optimum) cannot push it past the truth.
 TEST(LowerBound, KnownPlanOnlyEndsTheSearch) {
-  TSegra engine;
+  Engine engine;
   Load(engine, std::vector<int>(6, 10), {{9}, {5}, {4}, {4}, {4}, {3}});  // optimum 4, L2 3
   for (double bars : {-1.0, 4.0, 5.0, 1.0, 0.0}) {
     KnownPlan known;
@@ -194,7 +194,7 @@ TEST(LowerBound, NeverAboveTheOptimumOfSmallRandomProblems) {
     const int limit = random() % 3 == 0 ? 1 + static_cast<int>(random() % 3) : 0;
     const int objective = static_cast<int>(random() % 2);
 
-    TSegra engine;
+    Engine engine;
     engine.SetStockCount(bars);
     for (int b = 0; b < bars; ++b) engine.SetStock(b, stock[static_cast<size_t>(b)], b);
     engine.SetPartCount(n);
@@ -236,7 +236,7 @@ TEST(LowerBound, NeverAboveAFeasibleMitredPlan) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TSegra engine;
+    Engine engine;
     Load(engine, {c.bar_length}, c.pieces);
     engine.SetSawWidth(c.saw);
     engine.SetProfileHeight(c.height);

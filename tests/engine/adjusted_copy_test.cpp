@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "adjusted_copy.h"
-#include "segra.h"
+#include "engine.h"
 
 namespace segra {
 namespace {
@@ -23,7 +23,7 @@ TEST(BuildAdjustedCopy, AddsTheObliqueCutsExtraMaterialRoundedUp) {
       {"joint allowance is added", 90, 90, 4, 2.5, 2},
   };
   for (const Case& c : cases) {
-    TSegra engine;
+    Engine engine;
     engine.SetSawWidth(c.saw);
     engine.SetJointAllowance(c.allowance);
     part1d_array P;

@@ -8,6 +8,7 @@
 
 #include "adjusted_copy.h"
 #include "plan_check.h"
+#include "engine.h"
 #include "segra.h"
 
 namespace segra {
@@ -21,7 +22,7 @@ std::vector<std::string> RunAndCheck(TSegra& engine) {
   } c{&engine, {}};
   engine.OnFinish = {[](void* d) {
                        auto& c = *static_cast<Context*>(d);
-                       c.faults = CheckSolution(*c.engine, c.engine->Solution());
+                       c.faults = CheckSolution(*c.engine, EngineOf(*c.engine).Solution());
                        for (std::string& f : CheckReadBack(*c.engine, ReadPlanBack(*c.engine)))
                          c.faults.push_back(std::move(f));
                      },

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plan_check.h"
+#include "engine.h"
 #include "segra.h"
 #include "solution.h"
 
@@ -35,7 +36,7 @@ struct Seen {
 
 void Finish(void* data) {
   auto* s = static_cast<Seen*>(data);
-  const SolutionSegra& plan = s->engine->Solution();
+  const SolutionSegra& plan = EngineOf(*s->engine).Solution();
   s->placed = plan.placed_length;
   s->used = plan.used_length;
   for (const auto& bar : plan.bars) s->bar_parts.push_back(bar->parts_length);

@@ -6,6 +6,7 @@
 
 #include "plan_check.h"
 #include "run_state.h"
+#include "engine.h"
 #include "segra.h"
 
 namespace segra {
@@ -151,7 +152,7 @@ TEST(Optimize, UsesStockGroupsOneAfterAnother) {
   engine.Optimize();
   EXPECT_TRUE(o.violations.empty()) << o.violations.front();
   ASSERT_EQ(o.plan.bars.size(), 3u);
-  EXPECT_EQ(engine.State().stock_group_count, 2);
+  EXPECT_EQ(EngineOf(engine).State().stock_group_count, 2);
   EXPECT_EQ(o.plan.bars[0].stock_index == 2, false);
   EXPECT_EQ(o.plan.bars[1].stock_index == 2, false);
   EXPECT_EQ(o.plan.bars[2].stock_index, 2);  // the group-1 bar comes last

@@ -15,6 +15,7 @@
 
 #include "plan_check.h"
 #include "run_state.h"
+#include "engine.h"
 #include "segra.h"
 
 namespace segra {
@@ -112,7 +113,7 @@ struct Harness {
       violations = CheckReadBack(engine, back);
       unplaced = 0;
       for (const ReadBackPlacement& p : back.placements) unplaced += p.bar == -1 ? 1 : 0;
-      for (const std::string& v : CheckSolution(engine, engine.Solution())) violations.push_back(v);
+      for (const std::string& v : CheckSolution(engine, EngineOf(engine).Solution())) violations.push_back(v);
     }
     if (e == event && n == on_call && action) action(engine);
     if (e == Event::kFinish) plan_after = Describe(ReadPlanBack(engine));
@@ -232,12 +233,12 @@ TEST(RunGuard, ThrowingCallbackLeavesTheEngineAtRest) {
     EXPECT_THROW(h.engine.Optimize(), std::runtime_error);
     TSegra& e = h.engine;
     EXPECT_TRUE(e.idle);
-    EXPECT_FALSE(e.State().running);
+    EXPECT_FALSE(e.Running());
     int bars = -1;
     e.GetBarCount(bars);
     EXPECT_EQ(bars, 0);
-    EXPECT_TRUE(e.Solution().bars.empty());
-    EXPECT_FALSE(e.Solution().HasMaps());
+    EXPECT_TRUE(EngineOf(e).Solution().bars.empty());
+    EXPECT_FALSE(EngineOf(e).Solution().HasMaps());
     int bar = 7, id = 7, stock_index = 7, stock_id = 7;
     e.GetPartPlacement(0, bar, id, stock_index, stock_id);
     EXPECT_EQ(bar, -1);

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "run_state.h"
+#include "engine.h"
 #include "segra.h"
 
 namespace segra {
@@ -151,7 +152,7 @@ class TSegraResults : public ::testing::Test {
     engine.SetPart(0, 7, 90, 90, 200);
     engine.SetPart(1, 2, 90, 90, 201);
     engine.SetPart(2, 9, 90, 90, 202);
-    SolutionSegra& plan = engine.State().solution;
+    SolutionSegra& plan = EngineOf(engine).State().solution;
     plan.SetCounts(2, 3, 2, 3);
     plan.Reset();
     auto bar = std::make_unique<BarUtilization>();
@@ -233,7 +234,7 @@ TEST_F(TSegraResults, GettersGiveEmptyResultsDuringARun) {
 }
 
 TEST_F(TSegraResults, PlacementWithoutAPlanReportsUnplaced) {
-  engine.State().solution.Clear();
+  EngineOf(engine).State().solution.Clear();
   int bar = 9, id = 9, stock_index = 9, stock_id = 9;
   engine.GetPartPlacement(0, bar, id, stock_index, stock_id);
   EXPECT_EQ(bar, -1);

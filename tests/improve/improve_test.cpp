@@ -9,6 +9,7 @@
 #include "bounds/lower_bound.h"
 #include "plan_check.h"
 #include "random.h"
+#include "engine.h"
 #include "segra.h"
 #include "strategies/run_strategies.h"
 
@@ -73,7 +74,7 @@ Outcome Solve(TSegra& engine) {
                        auto& p = *static_cast<Probe*>(d);
                        p.out->plan = ReadPlanBack(*p.engine);
                        p.out->violations = CheckReadBack(*p.engine, p.out->plan);
-                       for (std::string& v : CheckSolution(*p.engine, p.engine->Solution()))
+                       for (std::string& v : CheckSolution(*p.engine, EngineOf(*p.engine).Solution()))
                          p.out->violations.push_back(v);
                        for (const ReadBackPlacement& place : p.out->plan.placements) p.out->unplaced += place.bar < 0;
                        for (const ReadBackBar& bar : p.out->plan.bars) {

@@ -6,7 +6,7 @@
 #include "colgen/cutting_job.h"
 #include "improve/pattern_fit.h"
 #include "colgen/pattern_pool.h"
-#include "segra.h"
+#include "engine.h"
 
 namespace segra {
 namespace {
@@ -29,7 +29,7 @@ class PatternFitTest : public testing::TestWithParam<FitCase> {};
 
 TEST_P(PatternFitTest, ALonePieceNeedsItsWholeLength) {
   const FitCase& c = GetParam();
-  TSegra engine;
+  Engine engine;
   engine.SetStockCount(2);  // a longer bar keeps the piece in the job
   engine.SetStock(0, c.bar, 0);
   engine.SetStock(1, 900, 1);

@@ -7,7 +7,7 @@
 
 #include "improve/shorter_stock.h"
 #include "plan_check.h"
-#include "segra.h"
+#include "engine.h"
 
 namespace segra {
 namespace {
@@ -33,7 +33,7 @@ class MoveToShorterStockTest : public testing::TestWithParam<ShorterCase> {};
 
 TEST_P(MoveToShorterStockTest, MovesABarOnlyWhereAShorterRecordHoldsIt) {
   const ShorterCase& c = GetParam();
-  TSegra engine;
+  Engine engine;
   engine.SetStockCount(static_cast<int>(c.stock.size()));
   for (size_t i = 0; i < c.stock.size(); ++i) {
     engine.SetStock(static_cast<int>(i), c.stock[i].length, static_cast<int>(i));

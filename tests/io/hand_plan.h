@@ -7,6 +7,7 @@
 
 #include "plan.h"
 #include "run_state.h"
+#include "engine.h"
 #include "segra.h"
 
 namespace segra::io {
@@ -30,7 +31,7 @@ inline Plan ReadHandPlan(const Problem& problem, std::vector<HandPlan::Bar> bars
   HandPlan h{std::move(bars), &problem, &engine, {}};
   engine.OnFinish = {[](void* data) {
                        auto& h = *static_cast<HandPlan*>(data);
-                       SolutionSegra& s = h.engine->State().solution;
+                       SolutionSegra& s = EngineOf(*h.engine).State().solution;
                        s.SetCounts(h.engine->stock.count, h.engine->parts.count, h.engine->stock.count,
                                    h.engine->parts.count);
                        s.Reset();

@@ -7,7 +7,7 @@
 #include "lp/simplex.h"
 #include "lp_fixtures.h"
 #include "plan_check.h"
-#include "segra.h"
+#include "engine.h"
 
 namespace segra {
 namespace {
@@ -23,7 +23,7 @@ struct Problem {
 // stock shortest first (costs = lengths, as for the least-waste objective),
 // and a plan sized for them.
 struct Fixture {
-  TSegra engine;
+  Engine engine;
   part1d_array P;
   stock1d_array K0;
   SolutionSegra plan;
@@ -65,7 +65,7 @@ struct Fixture {
   }
 };
 
-std::vector<int> PiecesOn(const BarUtilization& bar, const TSegra& engine) {
+std::vector<int> PiecesOn(const BarUtilization& bar, const Engine& engine) {
   std::vector<int> lengths;
   for (const PartPlacement& p : bar.placements) lengths.push_back(engine.parts[p.part].length);
   return lengths;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "segra.h"
+#include "engine.h"
 
 namespace segra {
 namespace {
@@ -22,7 +22,7 @@ struct PieceSpec {
 // An engine holding the pieces and a plan of hand-made bars on them.
 class FinishedPlan : public ::testing::Test {
  protected:
-  TSegra engine;
+  Engine engine;
   SolutionSegra plan;
 
   void Pieces(const std::vector<PieceSpec>& specs) {

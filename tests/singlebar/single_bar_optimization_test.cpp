@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "run_state.h"
-#include "segra.h"
+#include "engine.h"
 #include "singlebar/genetic_search.h"
 
 namespace segra {
@@ -24,7 +24,7 @@ struct PieceSpec {
 // engine's own result callbacks, the way the bar-by-bar heuristics use it.
 class SingleBar : public ::testing::Test {
  protected:
-  TSegra engine;
+  Engine engine;
   TSingleBarOptimization& o = *engine.State().single_bar;
   part1d_array pieces;  // the heuristic's piece list
   stock1d_array stock;  // the heuristic's stock ordering
@@ -59,7 +59,7 @@ class SingleBar : public ::testing::Test {
     Install(StagnationProgress, AppendRepeatedBars);
   }
 
-  void Install(void (*generation)(TSegra*, BarContext*), void (*result)(TSegra*, BarContext*)) {
+  void Install(void (*generation)(Engine*, BarContext*), void (*result)(Engine*, BarContext*)) {
     o.OnGeneration = {generation, &engine, &context};
     o.OnResult = {result, &engine, &context};
   }
@@ -181,7 +181,7 @@ TEST_F(SingleBar, ExactFillTablesGiveFreshResultsWhenReusedAcrossBarLengths) {
       const std::vector<int32_t> reused = PartsOn(0);
       const double waste = BarAt(0).waste;
 
-      TSegra fresh_engine;
+      Engine fresh_engine;
       TSingleBarOptimization& fresh = *fresh_engine.State().single_bar;
       fresh.stock_length = bars[k];
       fresh.saw_width = 5;
@@ -323,7 +323,7 @@ TEST_F(SingleBar, StopAtOnceKeepsTheBestInitialOrder) {
 }
 
 int generations = 0;
-void CountingStagnation(TSegra* engine, BarContext* context) {
+void CountingStagnation(Engine* engine, BarContext* context) {
   ++generations;
   StagnationProgress(engine, context);
 }

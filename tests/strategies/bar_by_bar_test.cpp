@@ -15,9 +15,9 @@ using V = std::vector<int>;
 struct BarEvents {
   int raised = 0;
   int idle_from = 0;  // 0 = never
-  TSegra* engine = nullptr;
+  Engine* engine = nullptr;
 
-  void Attach(TSegra& e) {
+  void Attach(Engine& e) {
     engine = &e;
     e.OnNewBar = {[](void* data) {
                     auto* self = static_cast<BarEvents*>(data);
@@ -30,7 +30,7 @@ struct BarEvents {
 };
 
 // A stock ordering of the engine's records at the given input positions.
-stock1d_array Ordering(const TSegra& engine, const std::vector<int>& positions) {
+stock1d_array Ordering(const Engine& engine, const std::vector<int>& positions) {
   stock1d_array K;
   K.Allocate(static_cast<int32_t>(positions.size()));
   for (size_t i = 0; i < positions.size(); ++i) {
@@ -92,11 +92,11 @@ TEST(FillSingleLength, GoesOnWhileCandidatesAreLeftOver) {
 // carries the cost of the record it is cut from, so the plan's cost is what
 // its bars cost.
 TEST(BarByBar, EachBarCarriesTheCostOfItsOwnRecord) {
-  using Fill = void (*)(TSegra&, SolutionSegra&, const stock1d_array&, const part1d_array&);
+  using Fill = void (*)(Engine&, SolutionSegra&, const stock1d_array&, const part1d_array&);
   const Fill fills[] = {FillSingleLength, FillSingleLengthQuick,
-                        [](TSegra& e, SolutionSegra& s, const stock1d_array& K,
+                        [](Engine& e, SolutionSegra& s, const stock1d_array& K,
                            const part1d_array& P) { FillStockInOrder(e, s, P, K); },
-                        [](TSegra& e, SolutionSegra& s, const stock1d_array& K,
+                        [](Engine& e, SolutionSegra& s, const stock1d_array& K,
                            const part1d_array& P) { FillBestLength(e, s, P, K, 1000000); }};
   for (const Fill fill : fills) {
     Job job;
@@ -205,14 +205,14 @@ TEST(FillStockInOrder, StopsOnceEveryPieceIsPlaced) {
 TEST(BarByBar, IdleEngineStopsAtTheNextBar) {
   struct Case {
     const char* name;
-    void (*fill)(TSegra&, SolutionSegra&, const stock1d_array&, const part1d_array&);
+    void (*fill)(Engine&, SolutionSegra&, const stock1d_array&, const part1d_array&);
     bool clears_result_kept;
   };
   const Case cases[] = {
       {"FillSingleLength", FillSingleLength, false},
       {"FillSingleLengthQuick", FillSingleLengthQuick, true},
       {"FillStockInOrder",
-       [](TSegra& e, SolutionSegra& s, const stock1d_array& K, const part1d_array& P) {
+       [](Engine& e, SolutionSegra& s, const stock1d_array& K, const part1d_array& P) {
          FillStockInOrder(e, s, P, K);
        },
        true},

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "run_state.h"
-#include "segra.h"
+#include "engine.h"
 #include "strategies/orderings.h"
 #include "strategies/run_strategies.h"
 
@@ -27,7 +27,7 @@ struct DriverCase {
 void CountEvent(void* data) { ++*static_cast<int*>(data); }
 
 // One driver call on the engine's input, prepared as a run prepares it.
-void RunDriverOnce(TSegra& engine) {
+void RunDriverOnce(Engine& engine) {
   part1d_array W;
   W.Allocate(engine.parts.count);
   for (int i = 0; i < engine.parts.count; ++i) W[i] = engine.parts[i];
@@ -54,7 +54,7 @@ TEST(RunStrategies, RunsTheStrategiesThatSuitTheInput) {
       {"more than 30000 pieces", {100000, 100000, 100000}, 30001, 1, 90, 0, false, {16, 23}, 5},
   };
   for (const DriverCase& s : cases) {
-    TSegra engine;
+    Engine engine;
     engine.SetStockCount(static_cast<int>(s.stock_lengths.size()));
     for (size_t i = 0; i < s.stock_lengths.size(); ++i)
       engine.SetStock(static_cast<int>(i), s.stock_lengths[i], static_cast<int>(i));

@@ -9,14 +9,14 @@
 #include "plan_check.h"
 #include "records.h"
 #include "run_state.h"
-#include "segra.h"
+#include "engine.h"
 #include "solution.h"
 #include "strategies/orderings.h"
 
 namespace segra::testing {
 
 struct Job {
-  TSegra engine;
+  Engine engine;
   part1d_array P;
   stock1d_array K0, K1, K2, K3;
   SolutionSegra plan;
