@@ -1,8 +1,9 @@
 #include "segra.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <exception>
 
+#include "api/solve_records.h"
 #include "engine.h"
 #include "run_state.h"
 #include "solution.h"
@@ -15,6 +16,58 @@ const SolutionSegra& Plan(const Engine& engine) { return engine.Solution(); }
 
 bool Searches(const TSegraInput& input) {
   return input.length_search_min >= 1 && input.length_search_min <= input.length_search_max;
+}
+
+// The job as Solve's run takes it: one line of quantity 1 per record, so a
+// line's index is a record's index.
+Job JobOf(const TSegraInput& in) {
+  Job job;
+  job.pieces.resize(static_cast<size_t>(std::max(in.parts.Exists() ? in.parts.count : 0, 0)));
+  for (size_t k = 0; k < job.pieces.size(); ++k) {
+    const part1d& p = in.parts[static_cast<int32_t>(k)];
+    Piece& q = job.pieces[k];
+    q.length = p.length;
+    q.angle1 = p.angle1;
+    q.angle2 = p.angle2;
+    q.group = p.group;
+    q.value = p.value;
+  }
+  job.stock.resize(static_cast<size_t>(std::max(in.stock.Exists() ? in.stock.count : 0, 0)));
+  for (size_t k = 0; k < job.stock.size(); ++k) {
+    const stock1d& t = in.stock[static_cast<int32_t>(k)];
+    Stock& u = job.stock[k];
+    u.length = t.length;
+    u.cost = t.cost;
+    u.group = t.group;
+  }
+  return job;
+}
+
+// The settings as Options; no trim, no remnants, and a length search only
+// when the range searches (the run would drop any other).
+Options OptionsOf(const TSegraInput& in) {
+  Options o;
+  o.kerf = in.saw_width;
+  o.profile_height = in.profile_height;
+  o.joint_allowance = in.joint_allowance;
+  o.objective = static_cast<Objective>(in.objective);
+  o.effort = in.effort_level;
+  o.seed = in.seed;
+  o.improve = in.improve;
+  o.time_limit = in.time_limit;
+  o.max_pieces_per_bar = in.max_parts_per_bar;
+  o.forbidden_leftover_min = in.forbidden_leftover_min;
+  o.forbidden_leftover_max = in.forbidden_leftover_max;
+  o.tolerance = in.tolerance;
+  o.allow_mirrored = in.allow_mirrored != 0;
+  o.allow_reversed = in.allow_reversed != 0;
+  o.allow_swapped = in.allow_swapped != 0;
+  if (Searches(in)) {
+    o.length_search_min = in.length_search_min;
+    o.length_search_max = in.length_search_max;
+    o.length_search_step = in.length_search_step;
+  }
+  return o;
 }
 
 }  // namespace
@@ -34,59 +87,48 @@ bool TSegra::TrySetLengthSearch(int min, int max, int step) {
   return true;
 }
 
-// The engine runs a copy of the input; its events come back here, where the
-// caller's events are raised with this object's fields showing the engine's
-// state: idle while the plan is readable, and a searched stock list.
+// Solve's run on this object's records, unchecked; its hooks raise the
+// events here with this object's fields showing the run's state: idle while
+// the plan is readable, and a searched stock list.
 void TSegra::Optimize() {
   if (running_) return;
-  Engine& e = *engine_;
-  static_cast<TSegraInput&>(e) = static_cast<const TSegraInput&>(*this);
+  const Job job = JobOf(*this);
+  const Options options = OptionsOf(*this);
   const bool search = Searches(*this);
-  e.OnNewStrategy = OnNewStrategy.callback
-                        ? TSegraEvent{[](void* d) { Raise(static_cast<TSegra*>(d)->OnNewStrategy); }, this}
-                        : TSegraEvent{};
-  e.OnNewBar = OnNewBar.callback ? TSegraEvent{[](void* d) { Raise(static_cast<TSegra*>(d)->OnNewBar); }, this}
-                                 : TSegraEvent{};
-  e.OnProgress = OnProgress.callback
-                     ? TSegraProgressEvent{[](const TSegraProgress& p, void* d) {
-                                             TSegra& s = *static_cast<TSegra*>(d);
-                                             s.OnProgress.callback(p, s.OnProgress.data);
-                                           },
-                                           this}
-                     : TSegraProgressEvent{};
-  e.OnAfterLengthSearched = {[](void* d) {
-                               TSegra& s = *static_cast<TSegra*>(d);
-                               s.idle = true;
-                               if (Searches(s)) s.stock = s.engine_->stock;
-                               Raise(s.OnAfterLengthSearched);
-                               s.idle = false;
-                             },
-                             this};
-  e.OnFinish = {[](void* d) {
-                  TSegra& s = *static_cast<TSegra*>(d);
-                  s.idle = true;
-                  if (Searches(s)) s.stock = s.engine_->stock;
-                  Raise(s.OnFinish);
-                },
-                this};
+  auto readable = [this, search](const TSegraEvent& event) {
+    idle = true;
+    if (search) stock = engine_->stock;
+    Raise(event);
+  };
+  RecordHooks hooks;
+  hooks.bound = false;
+  hooks.searched_stock = true;
+  if (OnNewStrategy.callback) hooks.new_strategy = [this] { Raise(OnNewStrategy); };
+  if (OnNewBar.callback) hooks.new_bar = [this] { Raise(OnNewBar); };
+  if (OnProgress.callback)
+    hooks.progress = [this](const TSegraProgress& p) { OnProgress.callback(p, OnProgress.data); };
+  hooks.length_searched = [this, readable] {
+    readable(OnAfterLengthSearched);
+    idle = false;
+  };
+  hooks.finish = [readable, this] { readable(OnFinish); };
   // Leaves this object at rest however the run ends: the engine gave back
   // the caller's stock list after a throw, the searched one otherwise.
   struct Guard {
     TSegra& segra;
     bool search;
     ~Guard() {
-      Engine& e = *segra.engine_;
-      if (search) segra.stock = e.stock;
-      segra.length_search_min = e.length_search_min;
-      segra.length_search_max = e.length_search_max;
-      segra.length_search_step = e.length_search_step;
+      if (search) segra.stock = segra.engine_->stock;
+      segra.length_search_min = 0;
+      segra.length_search_max = 0;
+      segra.length_search_step = 1;
       segra.idle = true;
       segra.running_ = false;
     }
   } guard{*this, search};
   running_ = true;
   idle = false;
-  e.Optimize();
+  SolveRecords(*engine_, job, options, {}, hooks);
 }
 
 bool TSegra::HasBar(int bar) const { return bar >= 0 && bar < Plan(*engine_).bars.count(); }

@@ -8,6 +8,7 @@
 #include "api/check_job.h"
 #include "api/joint.h"
 #include "api/job_bound.h"
+#include "api/solve_records.h"
 #include "engine.h"
 #include "plan_check.h"
 #include "run_state.h"
@@ -23,8 +24,10 @@ struct Records {
   std::vector<int32_t> stock_line;
 };
 
-Records Load(Engine& e, const Job& job, const Options& o) {
+Records Load(Engine& e, const Job& job, const Options& o, bool searched_stock) {
   Records r;
+  // Settings a setter refuses keep their defaults, not an earlier run's.
+  static_cast<TSegraInput&>(e) = TSegraInput{};
   for (size_t line = 0; line < job.pieces.size(); ++line)
     r.piece_line.insert(r.piece_line.end(), static_cast<size_t>(job.pieces[line].quantity), int32_t(line));
   e.SetPartCount(static_cast<int>(r.piece_line.size()));
@@ -34,7 +37,7 @@ Records Load(Engine& e, const Job& job, const Options& o) {
     e.SetPartGroup(k, p.group);
     e.SetPartValue(k, p.value);
   }
-  if (o.length_search_min <= 0) {
+  if (o.length_search_min <= 0 || searched_stock) {
     for (size_t line = 0; line < job.stock.size(); ++line) {
       const Stock& t = job.stock[line];
       if (!StockServes(job, t)) continue;
@@ -57,6 +60,7 @@ struct Run {
   const Job& job;
   const Options& options;
   const Callbacks& callbacks;
+  const RecordHooks& hooks;
   Engine& engine;
   Records records;
   Result result;
@@ -82,8 +86,12 @@ void Report(Run& run, Progress::Kind kind) {
   }
 }
 
+bool Listening(const Callbacks& c) { return c.progress || c.improved || c.interrupt; }
+
 void OnStrategy(const TSegraProgress& t, void* data) {
   Run& run = *static_cast<Run*>(data);
+  if (run.hooks.progress) run.hooks.progress(t);
+  if (!Listening(run.callbacks)) return;
   Progress& p = run.progress;
   ++p.strategies_started;
   p.strategy = t.strategy;
@@ -102,6 +110,8 @@ void OnStrategy(const TSegraProgress& t, void* data) {
 
 void OnBar(void* data) {
   Run& run = *static_cast<Run*>(data);
+  if (run.hooks.new_bar) run.hooks.new_bar();
+  if (!Listening(run.callbacks)) return;
   ++run.progress.bars_started;
   Report(run, Progress::Kind::kBar);
 }
@@ -151,6 +161,12 @@ void ReadUnplaced(Run& run, const std::vector<char>& placed) {
   int64_t room = searched ? int64_t{o.length_search_max} - o.trim : 0;
   for (const Stock& t : run.job.stock)
     if (!searched && StockServes(run.job, t)) room = std::max<int64_t>(room, int64_t{t.length} - o.trim);
+  // The longest bar the plan leaves unused: a piece it could hold was kept off.
+  int64_t unused_room = -1;
+  for (size_t k = 0; k < run.records.stock_line.size() && !searched; ++k)
+    if (k >= plan.stock_bar.size() || plan.stock_bar[k] == -1)
+      unused_room = std::max<int64_t>(
+          unused_room, int64_t{run.job.stock[static_cast<size_t>(run.records.stock_line[k])].length} - o.trim);
   for (size_t line = 0; line < left.size(); ++line) {
     if (left[line] == 0) continue;
     const int32_t length = run.job.pieces[line].length;
@@ -159,14 +175,8 @@ void ReadUnplaced(Run& run, const std::vector<char>& placed) {
       reason = UnplacedReason::kLongerThanStock;
     } else if (searched) {
       reason = UnplacedReason::kKeptOff;  // a search offers a bar per piece
-    } else {
-      for (size_t k = 0; k < run.records.stock_line.size(); ++k) {
-        const bool unused = k >= plan.stock_bar.size() || plan.stock_bar[k] == -1;
-        if (unused && run.job.stock[static_cast<size_t>(run.records.stock_line[k])].length - o.trim >= length) {
-          reason = UnplacedReason::kKeptOff;
-          break;
-        }
-      }
+    } else if (unused_room >= length) {
+      reason = UnplacedReason::kKeptOff;
     }
     run.result.unplaced.push_back({static_cast<int32_t>(line), left[line], reason});
   }
@@ -216,13 +226,17 @@ void OnFinish(void* data) {
     known.stock_length = static_cast<double>(r.stock_used) - static_cast<double>(o.trim) * bars;
     known.cost = r.cost;
   }
-  r.bound = JobBound(e, run.job, o, WithRunProof(e, e.ProvenStockBound(), ComputeLowerBound(e, known)), r.pieces_placed);
-  UpdateGap(r.bound, bars, static_cast<double>(r.stock_used), r.cost);
+  if (run.hooks.bound) {
+    r.bound = JobBound(e, run.job, o, WithRunProof(e, e.ProvenStockBound(), ComputeLowerBound(e, known)),
+                       r.pieces_placed);
+    UpdateGap(r.bound, bars, static_cast<double>(r.stock_used), r.cost);
+  }
 
   // Checked by code that shares nothing with the builders, so that a fault of
   // theirs never reaches a saw.
   for (std::string& fault : CheckSolution(e, plan)) r.issues.push_back({"", std::move(fault)});
   run.finished = true;
+  if (run.hooks.finish) run.hooks.finish();
 }
 
 Status StatusOf(const Run& run) {
@@ -248,25 +262,35 @@ const char* StatusName(Status status) {
   return "";
 }
 
-Result Solve(const Job& job, const Options& options, const Callbacks& callbacks) {
-  Result refused;
-  refused.issues = CheckJob(job, options);
-  if (!refused.issues.empty()) return refused;
-
-  Engine engine;
-  Run run{job, options, callbacks, engine, Load(engine, job, options), {}, {}};
+Result SolveRecords(Engine& engine, const Job& job, const Options& options, const Callbacks& callbacks,
+                    const RecordHooks& hooks) {
+  Run run{job, options, callbacks, hooks, engine, Load(engine, job, options, hooks.searched_stock), {}, {}};
   run.progress.time_limit = options.time_limit;
   engine.OnFinish = {&OnFinish, &run};
-  if (callbacks.progress || callbacks.improved || callbacks.interrupt) {
-    engine.OnProgress = {&OnStrategy, &run};
-    engine.OnNewBar = {&OnBar, &run};
-  }
+  engine.OnNewStrategy = {};
+  engine.OnProgress = {};
+  engine.OnNewBar = {};
+  engine.OnAfterLengthSearched = {};
+  if (Listening(callbacks) || hooks.progress) engine.OnProgress = {&OnStrategy, &run};
+  if (Listening(callbacks) || hooks.new_bar) engine.OnNewBar = {&OnBar, &run};
+  if (hooks.new_strategy)
+    engine.OnNewStrategy = {[](void* data) { static_cast<Run*>(data)->hooks.new_strategy(); }, &run};
+  if (hooks.length_searched)
+    engine.OnAfterLengthSearched = {[](void* data) { static_cast<Run*>(data)->hooks.length_searched(); }, &run};
   engine.Optimize();
   if (!run.finished) {
     run.result.issues.push_back({"", "the run ended without a plan"});
   }
   run.result.status = StatusOf(run);
   return std::move(run.result);
+}
+
+Result Solve(const Job& job, const Options& options, const Callbacks& callbacks) {
+  Result refused;
+  refused.issues = CheckJob(job, options);
+  if (!refused.issues.empty()) return refused;
+  Engine engine;
+  return SolveRecords(engine, job, options, callbacks, {});
 }
 
 }  // namespace segra
