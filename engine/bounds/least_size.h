@@ -12,19 +12,22 @@ namespace segra {
 
 class TSegraInput;
 
-// False when overlaps might take the whole piece (size < 1).
-bool PieceSize(const TSegraInput& engine, const part1d& piece, int64_t& size);
+// False when overlaps might take the whole piece (size < 1). `scale` > 1
+// counts sizes and capacities in 1/scale of the unit: rounding them then
+// loosens the relaxation less.
+bool PieceSize(const TSegraInput& engine, const part1d& piece, int64_t& size, int32_t scale = 1);
 
-int64_t Capacity(const TSegraInput& engine, int32_t length);
+int64_t Capacity(const TSegraInput& engine, int32_t length, int32_t scale = 1);
 
 // The overlap PieceSize takes off `piece` (0 for square pieces): no joint of
-// the piece overlaps more (see the .cpp).
+// the piece saves more bar length than this against a square cut, the
+// overlap less the slanted cut's extra saw counted (see the .cpp).
 double PieceOverlap(const TSegraInput& engine, const part1d& piece);
 
 // The capacity of a bar of `length` for patterns none of whose pieces has an
 // overlap above `overlap`, one of them exactly that: a bar's joints overlap
 // at most the sum of its pieces' overlaps but the largest, so such pieces
 // fit together only when their sizes add up to at most this.
-int64_t CapacityBelowOverlap(const TSegraInput& engine, int32_t length, double overlap);
+int64_t CapacityBelowOverlap(const TSegraInput& engine, int32_t length, double overlap, int32_t scale = 1);
 
 }  // namespace segra

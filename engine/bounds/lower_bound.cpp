@@ -10,6 +10,7 @@
 #include "bounds/first_fit.h"
 #include "bounds/gilmore_gomory.h"
 #include "bounds/least_size.h"
+#include "bounds/overlap_levels.h"
 #include "bounds/plan_values.h"
 #include "bounds/simple_bounds.h"
 #include "colgen/cutting_job.h"
@@ -34,36 +35,8 @@ int64_t CeilBound(double lp) { return static_cast<int64_t>(std::ceil(lp - 1e-6))
 // Farley bound (and L2) still hold, only weaker.
 double WorkLimit(int64_t pieces) { return 5e5 + 1e5 * static_cast<double>(pieces); }
 
-// Levels of overlap for the LP: a few of the pieces' overlaps, the least
-// always among them, each piece at the highest level not above its own
-// overlap. Every kind is priced once per level, with the capacity of
-// CapacityBelowOverlap at that level and only the pieces up to it: a pattern
-// of pieces whose largest overlap is o falls under the level just at or
-// below o, whose capacity it fits. Rounding overlaps down to a level only
-// weakens the bound. More levels cost more pricing for little.
-constexpr size_t kMaxLevels = 4;
-
-struct Levels {
-  std::vector<double> overlaps;  // rising
-  int32_t Of(double overlap) const {
-    int32_t level = 0;
-    while (static_cast<size_t>(level) + 1 < overlaps.size() && overlaps[static_cast<size_t>(level) + 1] <= overlap)
-      ++level;
-    return level;
-  }
-};
-
-Levels OverlapLevels(std::vector<double> overlaps) {
-  std::sort(overlaps.begin(), overlaps.end());
-  overlaps.erase(std::unique(overlaps.begin(), overlaps.end()), overlaps.end());
-  Levels levels;
-  for (size_t k = 0; k < kMaxLevels && k < overlaps.size(); ++k)
-    levels.overlaps.push_back(overlaps[k * overlaps.size() / std::min(kMaxLevels, overlaps.size())]);
-  return levels;
-}
-
 // Every kind once per level, the copies sharing the kind's supply.
-std::vector<CsStock> StockByLevel(const TSegraInput& engine, const Levels& levels,
+std::vector<CsStock> StockByLevel(const TSegraInput& engine, const OverlapLevels& levels,
                                   const std::map<std::pair<int32_t, double>, int64_t>& kinds, bool unit_cost) {
   std::vector<CsStock> stock;
   for (const auto& [key, supply] : kinds) {
@@ -134,7 +107,7 @@ LowerBound ComputeLowerBound(const TSegraInput& engine, const KnownPlan& known, 
     return result;
   }
 
-  const Levels levels = OverlapLevels(overlaps);
+  const OverlapLevels levels = LevelsOf(overlaps);
   std::map<std::pair<int64_t, int32_t>, int64_t, std::greater<std::pair<int64_t, int32_t>>> demand;
   for (size_t p = 0; p < sizes.size(); ++p) ++demand[{sizes[p], levels.Of(overlaps[p])}];
   std::vector<CsItem> items;

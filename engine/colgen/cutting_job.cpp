@@ -8,10 +8,21 @@
 #include <utility>
 
 #include "bounds/least_size.h"
+#include "bounds/overlap_levels.h"
 #include "segra_input.h"
 #include "strategies/run_strategies.h"
 
 namespace segra {
+
+namespace {
+
+// Mitred sizes in sixteenths of the unit: a mitred joint rarely saves a whole
+// number of units (60 - 4 / sin 45 = 54.34 at a profile of 60 and a saw of
+// 4), and rounding every piece down a whole unit lets the pricing offer many
+// patterns a hair too long to cut. Sixteenths leave 0.03 a joint there.
+constexpr int32_t kMitreScale = 16;
+
+}  // namespace
 
 bool BuildCuttingJob(const TSegraInput& engine, const part1d_array& P, const stock1d_array& K, CuttingJob& job) {
   job = CuttingJob{};
@@ -26,19 +37,42 @@ bool BuildCuttingJob(const TSegraInput& engine, const part1d_array& P, const sto
     kind_of.emplace(std::make_pair(s.length, by_cost ? s.cost : static_cast<double>(s.length)), 0);
   }
   job.mitred = !AllSquareCut(P);
+  // Mitred pieces: the kinds are split by overlap level as the bound's are
+  // (bounds/overlap_levels.h), so that a bar of square pieces keeps its
+  // whole capacity while a pattern with a mitred piece gets the capacity its
+  // largest overlap leaves; the copies of a kind share its bars.
+  std::vector<double> overlaps;
+  if (job.mitred)
+    for (int32_t i = 0; i < P.count; ++i)
+      if (P[i].length >= 1 && P[i].length <= longest) overlaps.push_back(PieceOverlap(engine, P[i]));
+  OverlapLevels levels;
+  if (job.mitred) levels = LevelsOf(overlaps);
   for (auto& [key, k] : kind_of) {
     k = static_cast<int32_t>(job.kinds.size());
     StockKind kind;
     kind.length = key.first;
-    kind.capacity = job.mitred ? Capacity(engine, key.first) : int64_t{key.first} + engine.saw_width;
+    kind.capacity = job.mitred ? Capacity(engine, key.first, kMitreScale) : int64_t{key.first} + engine.saw_width;
     kind.cost = key.second;
-    job.kinds.push_back(kind);
+    if (levels.overlaps.size() <= 1) {
+      if (levels.overlaps.size() == 1) kind.capacity = CapacityBelowOverlap(engine, key.first, levels.overlaps[0], kMitreScale);
+      job.kinds.push_back(kind);
+      continue;
+    }
+    for (size_t l = 0; l < levels.overlaps.size(); ++l) {
+      kind.capacity = CapacityBelowOverlap(engine, key.first, levels.overlaps[l], kMitreScale);
+      kind.max_level = static_cast<int32_t>(l);
+      kind.share = l == 0 ? -1 : k;
+      job.kinds.push_back(kind);
+    }
   }
   for (int32_t k = 0; k < K.count; ++k) {
     const stock1d& s = K[k];
     if (s.length < 1) continue;
-    job.kinds[static_cast<size_t>(kind_of[{s.length, by_cost ? s.cost : static_cast<double>(s.length)}])]
-        .records.push_back(k);
+    const int32_t root = kind_of[{s.length, by_cost ? s.cost : static_cast<double>(s.length)}];
+    for (size_t j = static_cast<size_t>(root); j < job.kinds.size(); ++j) {
+      if (j > static_cast<size_t>(root) && job.kinds[j].share != root) break;
+      job.kinds[j].records.push_back(k);
+    }
   }
 
   // Types by falling size, then length and angles; pieces of a type are
@@ -50,7 +84,7 @@ bool BuildCuttingJob(const TSegraInput& engine, const part1d_array& P, const sto
     const part1d& piece = P[i];
     if (piece.length < 1 || piece.length > longest) continue;
     int64_t size = int64_t{piece.length} + engine.saw_width;
-    if (job.mitred && !PieceSize(engine, piece, size)) return false;
+    if (job.mitred && !PieceSize(engine, piece, size, kMitreScale)) return false;
     const TypeKey key = job.mitred ? TypeKey{size, piece.length, piece.angle1, piece.angle2}
                                    : TypeKey{size, piece.length, 90.0, 90.0};
     key_of[static_cast<size_t>(i)] = key;
@@ -63,6 +97,12 @@ bool BuildCuttingJob(const TSegraInput& engine, const part1d_array& P, const sto
     type.length = std::get<1>(key);
     type.angle1 = std::get<2>(key);
     type.angle2 = std::get<3>(key);
+    if (job.mitred) {
+      part1d like;
+      like.angle1 = type.angle1;
+      like.angle2 = type.angle2;
+      type.level = levels.Of(PieceOverlap(engine, like));
+    }
     job.types.push_back(type);
   }
   for (int32_t i = 0; i < P.count; ++i) {

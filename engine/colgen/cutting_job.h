@@ -31,7 +31,9 @@ struct StockKind {
   int32_t length = 0;
   int64_t capacity = 0;          // a pattern whose sizes add up to at most this fits
   double cost = 0.0;             // what one bar costs under the objective
-  std::vector<int32_t> records;  // positions in the stock ordering, in its order
+  // Positions in the stock ordering, in its order (a level copy lists its
+  // kind's: they are the same bars).
+  std::vector<int32_t> records;
   // The bound splits a kind by the largest overlap its patterns hold (see
   // lower_bound.cpp): such a kind takes types up to `max_level` only and
   // shares the supply of kind `share` (-1: its own).
@@ -43,7 +45,9 @@ struct StockKind {
 
 struct CuttingJob {
   std::vector<PieceType> types;  // falling size, ties by first position
-  std::vector<StockKind> kinds;  // rising length, then rising cost
+  // Rising length, then rising cost; a kind's level copies (`share`)
+  // right after it.
+  std::vector<StockKind> kinds;
   // Every plan's cost is a multiple of this (CostUnit), so a bound may be
   // rounded up to it; 0 when it is not known.
   double cost_unit = 0.0;
@@ -57,10 +61,17 @@ struct CuttingJob {
   PatternRules rules;
 };
 
+// The kind whose supply kind `k` draws on.
+inline int32_t SupplyKind(const std::vector<StockKind>& kinds, int32_t k) {
+  const int32_t share = kinds[static_cast<size_t>(k)].share;
+  return share >= 0 ? share : k;
+}
+
 // The job of pieces P on the stock ordering K, with the engine's saw width
 // (square pieces: each piece and each bar grow by one cut, so n pieces with
 // n - 1 cuts between them fit a bar exactly when their grown sizes fit the
-// grown bar; mitred pieces: the least size of bounds/least_size.h), piece
+// grown bar; mitred pieces: the least size of bounds/least_size.h, in
+// sixteenths of the unit, on kinds split by overlap level), piece
 // limit, window and objective (0: a bar costs its length; 1: its cost).
 // Pieces shorter than 1 or longer than every bar are left out. False when the
 // job has nothing to cut, or a mitred piece might vanish in its overlaps.

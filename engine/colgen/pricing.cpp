@@ -82,4 +82,18 @@ void KnapsackPricing::PriceExcluding(const PricingQuery& query, int32_t kind,
   out.more.clear();
 }
 
+void KnapsackPricing::PriceWithin(const PricingQuery& query, int32_t kind, int64_t capacity, PricedPattern& out,
+                                  double& work) {
+  Sizes(query);
+  const std::vector<int32_t>& rows = *query.rows;
+  const StockKind& k = query.job->kinds[static_cast<size_t>(kind)];
+  masked_ = *query.values;
+  for (size_t r = 0; r < rows.size(); ++r)
+    if (!k.Takes(query.job->types[static_cast<size_t>(rows[r])])) masked_[r] = 0.0;
+  knapsack_.SolveAll(sizes_, *query.limits, masked_, {capacity}, query.job->rules, results_, 0.0);
+  work += kWorkPerCell * knapsack_.work();
+  Copy(results_[0], out);
+  out.more.clear();
+}
+
 }  // namespace segra

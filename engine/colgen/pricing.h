@@ -63,6 +63,10 @@ class KnapsackPricing final : public Pricing {
   // row): the next best when the best cannot be cut.
   void PriceExcluding(const PricingQuery& query, int32_t kind, const std::vector<std::vector<int64_t>>& refused,
                       PricedPattern& out, double& work);
+  // Prices `kind` as if its capacity were `capacity` (below its own): the
+  // best pattern smaller than one that cannot be cut. Its upper bound holds
+  // only for those smaller patterns.
+  void PriceWithin(const PricingQuery& query, int32_t kind, int64_t capacity, PricedPattern& out, double& work);
 
  private:
   void Sizes(const PricingQuery& query);

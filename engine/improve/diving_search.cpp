@@ -28,6 +28,18 @@ struct DiveState {
   }
 };
 
+// Residual demands of mitred jobs (pieces) above which a dive fixes the
+// whole bars of every column at once, and jobs above which one dive rule
+// takes the budget.
+constexpr int64_t kFewMitredPieces = 400;
+constexpr int64_t kManyMitredPieces = 500;
+
+int64_t Pieces(const DiveState& s) {
+  int64_t n = 0;
+  for (int32_t d : s.demand) n += d;
+  return n;
+}
+
 // Rounds of widening discrepancies at most.
 constexpr int32_t kWideningRounds = 6;
 // Piece types from which the root LP starts with a quick plan's bars among
@@ -112,8 +124,11 @@ class Diver {
     if (!lp.feasible) return outcome_;
     outcome_.bound = std::max(outcome_.bound, RoundUp(lp.bound));
     // Every rule starts from the root's columns.
-    lanes_.reserve(std::size(kDiveRules));
-    while (lanes_.size() < std::size(kDiveRules)) lanes_.push_back(lanes_.front());
+    // A large mitred job's dive is long (its LPs lay patterns out): one
+    // rule, so that the first dive gets the whole budget.
+    const size_t rules = job_.mitred && Pieces(root) > kManyMitredPieces ? 1 : std::size(kDiveRules);
+    lanes_.reserve(rules);
+    while (lanes_.size() < rules) lanes_.push_back(lanes_.front());
     // Limited discrepancy, widened while the work budget lasts: once every
     // path of a round is explored without a proof, the next round allows one
     // more ban on a path, twice as deep. Every round dives by each rule in
@@ -201,7 +216,10 @@ class Diver {
     for (const auto& [t, n] : p.counts) copies = std::min(copies, s.demand[static_cast<size_t>(t)] / n);
     if (copies <= 0) return false;
     for (const auto& [t, n] : p.counts) s.demand[static_cast<size_t>(t)] -= n * copies;
-    s.supply[static_cast<size_t>(p.kind)] -= copies;
+    // The level copies of a kind (mitred jobs) cut the same bars.
+    const int32_t root = SupplyKind(job_.kinds, p.kind);
+    for (size_t j = 0; j < job_.kinds.size(); ++j)
+      if (SupplyKind(job_.kinds, static_cast<int32_t>(j)) == root) s.supply[j] -= copies;
     s.fixed.push_back({id, copies});
     s.fixed_cost += job_.kinds[static_cast<size_t>(p.kind)].cost * copies;
     return true;
@@ -376,6 +394,17 @@ class Diver {
       if (std::find(s.tabu.begin(), s.tabu.end(), id) != s.tabu.end()) continue;
       Fix(s, id, static_cast<int32_t>(std::round(x)));
     }
+    // Mitred jobs: every pricing round lays patterns out and every residual
+    // LP is dear, so while many pieces are left (hundreds of bars of the
+    // same few dozen patterns) a dive also keeps the whole bars of every
+    // column: some ten steps instead of one per pattern. The last few
+    // hundred pieces go one pattern at a time, where rounding costs most.
+    if (job_.mitred && Pieces(s) > kFewMitredPieces)
+      for (const auto& [id, x] : lp.columns) {
+        if (id == chosen || x < 1.0 - 1e-6 || Distance(x) <= 1e-4 * std::max(1.0, x)) continue;
+        if (std::find(s.tabu.begin(), s.tabu.end(), id) != s.tabu.end()) continue;
+        Fix(s, id, static_cast<int32_t>(std::floor(x + 1e-6)));
+      }
     return true;
   }
 

@@ -11,6 +11,13 @@ constexpr int32_t kMaxRefusals = 8;
 // piece.
 constexpr double kWorkPerLaidPiece = 400.0;
 
+// What a pattern takes of its kind's capacity.
+int64_t SizeOf(const CuttingJob& job, const Pattern& p) {
+  int64_t size = 0;
+  for (const auto& [t, copies] : p.counts) size += job.types[static_cast<size_t>(t)].size * copies;
+  return size;
+}
+
 }  // namespace
 
 // The patterns `kind`'s pricing must not choose again: those found
@@ -53,8 +60,19 @@ void FittedPricing::Price(const PricingQuery& query, const std::vector<int32_t>&
         priced->counts.assign(priced->counts.size(), 0);
         break;
       }
-      CollectRefused(query, kind);
-      knapsack_.PriceExcluding(query, kind, refused_, again_, work);
+      if (query.job->mitred) {
+        // The sizes of mitred pieces are their least, so a refused pattern
+        // is most often one a hair too long: the best pattern shorter than
+        // it, found by a knapsack on that much less capacity, is the next
+        // to try, far sooner than by excluding patterns one at a time. Only
+        // the first answer bounds every cuttable pattern.
+        const double bound = priced->upper_bound;
+        knapsack_.PriceWithin(query, kind, SizeOf(*query.job, p) - 1, again_, work);
+        again_.upper_bound = std::max(bound, again_.value);
+      } else {
+        CollectRefused(query, kind);
+        knapsack_.PriceExcluding(query, kind, refused_, again_, work);
+      }
       priced = &again_;
     }
     if (priced != &out[k]) {

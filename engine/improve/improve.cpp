@@ -158,9 +158,10 @@ void ImprovePlan(Engine& engine, SolutionSegra& plan, const part1d_array& P, con
       proven = std::max(proven, RunTree(engine, job, P, K, limits.work_budget * kTreeShare, limits.deadline_ms,
                                         std::max(outcome.bound, limits.known_bound), plan, improved, out_of_time));
     if (out_of_time) engine.State().time_limit_reached = true;
-    // The step's job is the whole input (square pieces: not the angle-
-    // adjusted copies of mitred ones): its bound is the run's.
-    if (!job.mitred && engine.State().stock_group_count == 1) engine.State().proven_cost = std::max(engine.State().proven_cost, proven);
+    // The step's job is the whole input (the pieces as given, mitred ones
+    // at their least sizes with the bound's capacities by overlap level):
+    // its bound is the run's.
+    if (engine.State().stock_group_count == 1) engine.State().proven_cost = std::max(engine.State().proven_cost, proven);
   }
   improved = MoveToShorterStock(engine, plan, K) || improved;
   RecordStrategyStats(engine, kImprovementSearch, plan, start);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "angles.h"
 #include "compare.h"
 #include "run_state.h"
 #include "improve/leftover_window.h"
@@ -109,6 +110,13 @@ bool PatternFit::Lay(const Pattern& pattern, int32_t kind, std::vector<PartPlace
     attempt(order_);
     std::reverse(order_.begin(), order_.end());
     attempt(order_);
+    // Square pieces first: the cut into the first mitre is then square and
+    // every mitred joint after it nests (window frames with mullions).
+    order_ = pieces;
+    std::stable_partition(order_.begin(), order_.end(), [&](int32_t i) {
+      return AcuteAngle(P_[i].angle1) == 90.0 && AcuteAngle(P_[i].angle2) == 90.0;
+    });
+    if (order_ != pieces) attempt(order_);
     uint32_t state = 2463534242u;
     for (int32_t s = 0; s < kShuffles; ++s) {
       order_ = pieces;

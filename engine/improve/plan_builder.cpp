@@ -16,7 +16,7 @@ int32_t ChooseKind(const CuttingJob& job, const PatternPool& pool, PatternFit& f
   int32_t best = -1;
   for (size_t j = 0; j < job.kinds.size(); ++j) {
     const StockKind& kind = job.kinds[j];
-    if (taken[j] >= kind.supply()) continue;
+    if (taken[static_cast<size_t>(SupplyKind(job.kinds, static_cast<int32_t>(j)))] >= kind.supply()) continue;
     if (best >= 0) {
       const StockKind& b = job.kinds[static_cast<size_t>(best)];
       if (!(kind.cost < b.cost || (kind.cost == b.cost && kind.length < b.length))) continue;
@@ -88,7 +88,9 @@ void BuildPlan(Engine& engine, const CuttingJob& job, const PatternPool& pool, P
     for (int32_t copy = 0; copy < f.copies; ++copy) {
       const int32_t j = ChooseKind(job, pool, fit, f.pattern, taken);
       if (j < 0) break;
-      const stock1d& s = K[job.kinds[static_cast<size_t>(j)].records[static_cast<size_t>(taken[static_cast<size_t>(j)]++)]];
+      // The level copies of a kind (mitred jobs) take from its bars.
+      int32_t& next_bar = taken[static_cast<size_t>(SupplyKind(job.kinds, j))];
+      const stock1d& s = K[job.kinds[static_cast<size_t>(j)].records[static_cast<size_t>(next_bar++)]];
       auto bar = std::make_unique<BarUtilization>();
       bar->stock_index = s.index;
       bar->stock_length = s.length;

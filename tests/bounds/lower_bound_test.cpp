@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -10,6 +11,8 @@
 #include "bounds/simple_bounds.h"
 #include "plan_check.h"
 #include "engine.h"
+#include "singlebar/fill_in_order.h"
+#include "singlebar/single_bar_optimization.h"
 #include "solution.h"
 
 namespace segra {
@@ -99,6 +102,15 @@ TEST(LowerBound, KindValueAndSourceForEachSetting) {
       // there twice, so 2700 cannot take them though their least lengths fit.
       {"mitred pieces on a bar a hair too short", {2700, 2700}, Copies(3, {1000, 45, 45}),
        [](Engine& e) { e.SetProfileHeight(100); }, LowerBoundKind::kBars, 2, "lp"},
+      // With a saw of 5 each nested joint takes 5 / sin(45) - 100, about
+      // -92.93: three need 2814.14, so 2813 cannot take them. Counting
+      // the slanted cut in the least joint shows it.
+      {"slanted cuts between nested mitres", {2813, 2813}, Copies(3, {1000, 45, 45}),
+       [](Engine& e) {
+         e.SetProfileHeight(100);
+         e.SetSawWidth(5);
+       },
+       LowerBoundKind::kBars, 2, "lp"},
       {"overlap larger than a piece", {2800}, Copies(3, {50, 10, 10}), [](Engine& e) { e.SetProfileHeight(100); },
        LowerBoundKind::kNone, 0, "overlaps may take a whole piece"},
   };
@@ -260,6 +272,40 @@ TEST(LowerBound, NeverAboveAFeasibleMitredPlan) {
     const LowerBound bound = ComputeLowerBound(engine);
     ASSERT_EQ(bound.kind, LowerBoundKind::kBars);
     EXPECT_LE(bound.value, 1.0);
+  }
+}
+
+// Any pieces laid on one bar by the engine's fill, whatever their angles,
+// saw (also wider than the profile is high) and allowance: a bar just long
+// enough for what the fill consumed holds them all, so the bound is 1.
+TEST(LowerBound, OneBarForWhatTheFillLaysOnOne) {
+  const double angles[] = {90, 90, 45, 135, 30, 60, 22.5, 80, 150, 100};
+  std::mt19937 random(7);
+  auto draw = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int trial = 0; trial < 400; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int n = 2 + draw(6);
+    std::vector<Piece> pieces;
+    for (int p = 0; p < n; ++p) pieces.push_back({400 + draw(900), angles[draw(10)], angles[draw(10)]});
+    Engine engine;
+    Load(engine, {100000}, pieces);
+    engine.SetSawWidth(draw(13));
+    engine.SetProfileHeight(draw(4) == 0 ? draw(10) : draw(120));
+    engine.joint_allowance = draw(3) == 0 ? -draw(15) : draw(3) == 0 ? draw(10) : 0;
+    Chromosome1D order;
+    for (int p = 0; p < n; ++p) order.order.push_back(p);
+    std::vector<PartPlacement> placements(static_cast<size_t>(n));
+    const TSingleBarOptimization fill;
+    const int laid = FillInOrder(fill, n, engine.parts.items.data(), order, placements.data(), 0,
+                                 engine.joint_allowance, engine.saw_width, 100000, engine.profile_height,
+                                 engine.tolerance);
+    ASSERT_EQ(laid, n);
+    const int bar = std::max(static_cast<int>(std::ceil(order.used_length)), 1300);
+    Load(engine, {bar, bar}, pieces);
+    const LowerBound bound = ComputeLowerBound(engine);
+    if (bound.kind == LowerBoundKind::kNone) continue;  // overlaps may take a piece
+    ASSERT_EQ(bound.kind, LowerBoundKind::kBars);
+    EXPECT_LE(bound.value, 1.0) << "used " << order.used_length << " of " << bar;
   }
 }
 

@@ -22,9 +22,11 @@ struct FitCase {
 void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 
 // One mitred piece alone on a bar of the shorter of two kinds, kerf 4, profile height 39. The
-// pricing knows the piece only by the least length its overlaps leave it, so
-// the fit alone must see that a bar's square start gives the first piece no
-// overlap: it takes its whole length.
+// pricing knows the piece only by the least length its overlaps leave it
+// (here the kind's capacity by overlap level already rules the pattern out,
+// which need not hold for other mixes), so the fit itself must see that a
+// bar's square start gives the first piece no overlap: it takes its whole
+// length.
 class PatternFitTest : public testing::TestWithParam<FitCase> {};
 
 TEST_P(PatternFitTest, ALonePieceNeedsItsWholeLength) {
@@ -41,7 +43,6 @@ TEST_P(PatternFitTest, ALonePieceNeedsItsWholeLength) {
   ASSERT_TRUE(BuildCuttingJob(engine, engine.parts, engine.stock, job));
   ASSERT_TRUE(job.mitred);
   ASSERT_EQ(job.types.size(), 1u);
-  ASSERT_LE(job.types[0].size, job.kinds[0].capacity) << "the pricing would offer the pattern";
 
   PatternPool pool;
   const int32_t id = pool.Add(Pattern{0, {{0, 1}}});
