@@ -1,5 +1,6 @@
 """segra serve's endpoints against a real service: main paths and errors."""
 
+import http.client
 import json
 import os
 import re
@@ -228,13 +229,23 @@ def test_body_over_the_limit_is_413_and_the_connection_ends():
         c.putrequest("POST", "/v1/jobs")
         c.putheader("Transfer-Encoding", "chunked")
         c.endheaders()
-        for k in range(0, len(big), 500):
-            part = big[k:k + 500]
-            c.send(b"%x\r\n%s\r\n" % (len(part), part))
-        c.send(b"0\r\n\r\n")
-        r = c.getresponse()
-        assert r.status == 413
-        assert r.getheader("Connection") == "close"
+        # The service may answer and close as soon as the limit is passed,
+        # before the rest is sent: the client then meets a closed pipe, and
+        # its socket may even drop the answer on the reset that follows.
+        cut_short = False
+        try:
+            for k in range(0, len(big), 500):
+                part = big[k:k + 500]
+                c.send(b"%x\r\n%s\r\n" % (len(part), part))
+            c.send(b"0\r\n\r\n")
+        except (BrokenPipeError, ConnectionResetError):
+            cut_short = True
+        try:
+            r = c.getresponse()
+            assert r.status == 413
+            assert r.getheader("Connection") == "close"
+        except (ConnectionResetError, http.client.RemoteDisconnected):
+            assert cut_short, "the service dropped a request it had read whole"
         c.close()
         # A small one still passes.
         assert s.request("POST", "/v1/solve", small_job("fits", 1, pieces=2))[0] == 200
