@@ -200,7 +200,7 @@ TEST_F(SegraTool, RemovesTemporaryFilesWhenInterrupted) {
       return false;
     };
     // Waits for the temporary file (a poll, not a time limit on the tool).
-    for (int k = 0; k < 3000 && !temporary(); ++k) ::usleep(10000);
+    for (int k = 0; k < 30000 && !temporary(); ++k) ::usleep(10000);  // sanitized builds are slow to stop
     ASSERT_TRUE(temporary()) << "the tool never reached its outputs";
     ::kill(pid, signal);
     int status = 0;
@@ -268,7 +268,7 @@ TEST_F(SegraTool, CtrlCStopsTheRunWithTheBestPlanAndASecondOneAborts) {
   ASSERT_GT(aborted, 0);
   ASSERT_TRUE(catches_interrupt(aborted));
   ::kill(aborted, SIGINT);
-  for (int k = 0; k < 3000 && !temporary(); ++k) ::usleep(10000);
+  for (int k = 0; k < 30000 && !temporary(); ++k) ::usleep(10000);  // sanitized builds are slow to stop
   ASSERT_TRUE(temporary()) << "the stopped run never reached its outputs";
   ::kill(aborted, SIGINT);
   ASSERT_EQ(::waitpid(aborted, &status, 0), aborted);
