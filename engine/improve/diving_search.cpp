@@ -109,9 +109,12 @@ class Diver {
     // converged leads nowhere (its columns are far from an optimum's). Its
     // share grows with the number of types; the dives then get as much as
     // the root took (the whole budget at least), or half the budget when the
-    // LP still has not converged.
+    // LP still has not converged. Not for mitred jobs: their types are many
+    // (each length at each overlap level) and their pricing lays patterns
+    // out, so the longer root costs many times its units and, on a
+    // 2000-piece frame job, still ended unconverged with no better plan.
     bool extended = false;
-    if (lp.feasible && !lp.converged && work_ >= budget_end_ && !CannotBeatBest(root, lp) &&
+    if (lp.feasible && !lp.converged && !job_.mitred && work_ >= budget_end_ && !CannotBeatBest(root, lp) &&
         !engine_.Stopping()) {
       const double first_bound = lp.bound;
       budget_end_ = limits_.work_budget / 2 *
