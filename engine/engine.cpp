@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "clock.h"
 #include "run_state.h"
 
 namespace segra {
@@ -12,7 +13,17 @@ Engine::Engine() : state_(std::make_unique<TRunState>()) {}
 
 Engine::~Engine() = default;
 
-bool Engine::Stopping() const { return idle || StopRequested() || state_->PastDeadline(); }
+bool Engine::Stopping() const { return idle || StopRequested() || state_->PastDeadline() || Interrupted(); }
+
+bool Engine::Interrupted() const {
+  if (!interrupt_) return false;
+  const int64_t now = MillisecondClock();
+  if (now < next_interrupt_poll_ms_) return false;
+  next_interrupt_poll_ms_ = now + kInterruptPollMs;
+  if (!interrupt_()) return false;
+  stop_flag_->store(true, std::memory_order_relaxed);
+  return true;
+}
 
 // ---------------------------------------------------------------- results
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "segra.h"
@@ -40,8 +41,16 @@ class Engine : public TSegraInput {
   void RequestStop() { stop_flag_->store(true, std::memory_order_relaxed); }
   bool StopRequested() const { return stop_flag_->load(std::memory_order_relaxed); }
   void ShareStopFlag(std::atomic<bool>* flag) { stop_flag_ = flag ? flag : &own_stop_flag_; }
+  // A caller's own stop (a signal's flag, a page's button, a Python
+  // callable), asked from the strategies' checks at most every
+  // kInterruptPollMs while a run is in progress: some strategies raise no
+  // event for many seconds (a genetic fill of thousands of pieces), so a stop
+  // polled only in event handlers would wait for them. True ends the run as
+  // RequestStop does. Empty by default: nothing is asked.
+  void SetInterrupt(std::function<bool()> interrupt) { interrupt_ = std::move(interrupt); }
+  static constexpr int64_t kInterruptPollMs = 10;
   // The strategies' check between their steps: true when they should end now
-  // (a stop request, or the time limit has passed).
+  // (a stop request, the caller's interrupt, or the time limit has passed).
   bool Stopping() const;
 
   // What the last run leaves beside the plan (TSegra's getters of the same names).
@@ -69,6 +78,9 @@ class Engine : public TSegraInput {
   std::unique_ptr<TRunState> state_;
   std::atomic<bool> own_stop_flag_{false};
   std::atomic<bool>* stop_flag_ = &own_stop_flag_;
+  std::function<bool()> interrupt_;
+  mutable int64_t next_interrupt_poll_ms_ = 0;
+  bool Interrupted() const;
 };
 
 // The engine a TSegra runs, for the engine's own tests and tools: its plan

@@ -277,6 +277,18 @@ Result SolveRecords(Engine& engine, const Job& job, const Options& options, cons
     engine.OnNewStrategy = {[](void* data) { static_cast<Run*>(data)->hooks.new_strategy(); }, &run};
   if (hooks.length_searched)
     engine.OnAfterLengthSearched = {[](void* data) { static_cast<Run*>(data)->hooks.length_searched(); }, &run};
+  // The interrupt is asked between events too (Engine::SetInterrupt); the
+  // guard takes it back however the run ends, since it refers to `run`.
+  struct InterruptScope {
+    Engine& engine;
+    ~InterruptScope() { engine.SetInterrupt({}); }
+  } scope{engine};
+  if (callbacks.interrupt)
+    engine.SetInterrupt([&run] {
+      if (!run.callbacks.interrupt()) return false;
+      run.stopped = true;
+      return true;
+    });
   engine.Optimize();
   if (!run.finished) {
     run.result.issues.push_back({"", "the run ended without a plan"});

@@ -346,6 +346,30 @@ TEST(RunGuard, TimeLimitEndsTheRunAndEveryPieceIsCut) {
 }
 
 // A limit the run never reaches changes nothing.
+// A caller's interrupt is asked by the strategies' own checks, so a run
+// whose strategies raise no event (here: no handler but OnFinish) still ends
+// when asked; the next run, without it, is undisturbed.
+TEST(RunGuard, InterruptIsAskedBetweenEvents) {
+  Harness h(Job::kGroups);
+  h.engine.OnNewStrategy = {};
+  h.engine.OnNewBar = {};
+  h.engine.OnAfterLengthSearched = {};
+  int asked = 0;
+  EngineOf(h.engine).SetInterrupt([&] {
+    ++asked;
+    return true;
+  });
+  h.engine.Optimize();
+  EXPECT_GE(asked, 1);
+  EXPECT_EQ(h.finishes, 1);
+  EXPECT_GT(h.unplaced, 0);  // stopped before its first strategy
+  EXPECT_TRUE(h.violations.empty()) << h.violations.front();
+
+  EngineOf(h.engine).SetInterrupt({});
+  h.engine.Optimize();
+  EXPECT_EQ(h.plan, UndisturbedPlan(Job::kGroups));
+}
+
 TEST(RunGuard, TimeLimitNotReachedGivesTheSamePlan) {
   for (const Job job : {Job::kGroups, Job::kSearch}) {
     Harness h(job);

@@ -243,6 +243,11 @@ class Page(unittest.TestCase):
         self.paste("cuts", long_job_csv(2000, 2, seed=3))
         self.paste("stock", "length,quantity\n6000,2000\n")
         self.set_setting("time_limit", "0")
+        # The drawing is under test, not the search (tens of seconds on 2000
+        # mitred pieces in the page): the strategies' plan is as large.
+        improve = self.driver.find_element(By.ID, "setting-improve")
+        if improve.is_selected():
+            improve.click()
         page = self.solve()
         self.assertLess(page["render_ms"], 2000)
         bands = page["summary"]["bars"]
