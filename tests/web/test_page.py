@@ -244,10 +244,12 @@ class Page(unittest.TestCase):
         self.paste("stock", "length,quantity\n6000,2000\n")
         self.set_setting("time_limit", "0")
         # The drawing is under test, not the search (tens of seconds on 2000
-        # mitred pieces in the page): the strategies' plan is as large.
+        # mitred pieces in the page): the strategies' plan is as large. The
+        # page keeps its settings, so the search is switched on again after.
         improve = self.driver.find_element(By.ID, "setting-improve")
         if improve.is_selected():
             improve.click()
+            self.addCleanup(improve.click)
         page = self.solve()
         self.assertLess(page["render_ms"], 2000)
         bands = page["summary"]["bars"]
