@@ -29,6 +29,12 @@ bool Listed(const std::vector<int32_t>& list, int32_t id) {
 // leaves it as soon as real patterns cover the row. It is never fixed.
 constexpr double kArtificialCost = 4.0;
 
+// What setting up a master costs beside its pivots and pricing (its rows,
+// basis and columns built, the pool scanned): some 50 microseconds, which on
+// masters of a few rows is most of a solve. Uncounted, a small job's dives
+// ran twenty times longer than their units said.
+constexpr double kWorkPerMaster = 5e4;
+
 // A supply binds only when it is short of the pieces left that its bars can
 // hold (every bar cuts one at least) or the bars are free (the LP would take
 // any number). Without `priced_rows`, only free bars get a row.
@@ -127,6 +133,7 @@ ColgenResult ColumnGeneration::SolveMaster(const CuttingJob& job, const std::vec
                                            PatternPool& pool, Pricing& pricing, const ColgenLimits& limits,
                                            const MasterRows& layout, double& work) {
   ColgenResult result;
+  work += kWorkPerMaster;
   const std::vector<int32_t>& rows = layout.types;
   const std::vector<int32_t>& row_of = layout.row_of;
   const std::vector<int32_t>& kinds = layout.kinds;
