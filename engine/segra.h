@@ -53,8 +53,8 @@ class Engine;
 
 /// A caller's callback with the caller's data; an unset event is not raised.
 struct TSegraEvent {
-  void (*callback)(void* data) = nullptr;
-  void* data = nullptr;
+  void (*callback)(void* data) = nullptr;  ///< called with `data`; nullptr: the event is not raised
+  void* data = nullptr;                    ///< the caller's, handed back untouched
 };
 
 /// Calls `event`'s callback with its data, when it is set.
@@ -73,29 +73,30 @@ struct TSegraProgress {
   int32_t pass = 0;                ///< this pass, from 1
   int32_t passes = 0;              ///< passes planned; stock groups run out early once every piece is cut
   /// The best plan of the run so far (earlier stock groups' bars included, a
-  /// pass's own only once it beats the passes before): bars, -1 while there
-  /// is none,
+  /// pass's own only once it beats the passes before): its bars, -1 while
+  /// there is none.
   int32_t best_bars = -1;
-  int32_t best_unplaced = 0;       ///< pieces it leaves out,
-  int64_t best_stock_used = 0;     ///< stock length it uses (the engine's lengths)
-  double best_cost = 0.0;          ///< and its stock cost
+  int32_t best_unplaced = 0;       ///< pieces the best plan leaves out
+  int64_t best_stock_used = 0;     ///< stock length the best plan uses (the engine's lengths, trim excluded)
+  double best_cost = 0.0;          ///< the best plan's stock cost
   double elapsed_seconds = 0.0;    ///< since Optimize() began
 };
 
 /// A caller's callback for OnProgress with the caller's data.
 struct TSegraProgressEvent {
+  /// Called with where the run stands and `data`; nullptr: not raised.
   void (*callback)(const TSegraProgress& progress, void* data) = nullptr;
-  void* data = nullptr;
+  void* data = nullptr;  ///< the caller's, handed back untouched
 };
 
 /// Statistics of one strategy in the last run; -1 until it has run. The
 /// lengths are sums over every run of the strategy, hence 64-bit.
 struct TStrategyStats {
-  int64_t placed_length = -1;
-  int64_t used_length = -1;
-  double seconds = -1.0;
-  double total_waste = -1.0;
-  double total_cost = -1.0;
+  int64_t placed_length = -1;  ///< piece length its plans placed
+  int64_t used_length = -1;    ///< stock length its plans used (the engine's lengths)
+  double seconds = -1.0;       ///< time it ran, wall clock
+  double total_waste = -1.0;   ///< its plans' waste
+  double total_cost = -1.0;    ///< its plans' stock cost
 };
 
 /// The number of strategy slots: strategy numbers run from 0 to 25.
@@ -115,8 +116,11 @@ const char* StrategyName(int32_t number);
 /// it is readable: inside OnFinish and OnAfterLengthSearched.
 class TSegra : public TSegraInput {
  public:
+  /// An idle engine with no pieces, no stock and the default settings.
   TSegra();
   ~TSegra();
+  /// Not copyable: the engine owns its run's working state, and the events
+  /// carry the caller's data pointers.
   TSegra(const TSegra&) = delete;
   TSegra& operator=(const TSegra&) = delete;
 
