@@ -174,6 +174,7 @@ class Repeater {
       StockSpec t = job_.stock[s];
       t.quantity = std::max(t.quantity, 0) - stock_used[s];
       if (t.quantity <= 0) continue;
+      t.unlimited = false;  // what is left of the line, not what its pieces could use
       rest.stock.push_back(std::move(t));
       stock_lines.push_back(static_cast<int32_t>(s));
     }

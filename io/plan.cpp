@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <map>
-#include <optional>
 #include <tuple>
 
 #include "angles.h"
@@ -24,6 +22,7 @@
 #include "segra.h"
 #include "fields.h"
 #include "materials.h"
+#include "plan_build.h"
 #include "plausible.h"
 #include "settings.h"
 #include "text_table.h"
@@ -151,93 +150,7 @@ double RelayBar(PlanBar& bar, const Settings& s) {
   return used;
 }
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// A moment a search must end by, as the engine's searches ask it.
-struct Deadline {
-  std::optional<Clock::time_point> at;  // none: no limit
-  bool passed = false;
-
-  StopCheck Check() {
-    return {[](void* data) {
-              auto& d = *static_cast<Deadline*>(data);
-              if (d.at && Clock::now() >= *d.at) d.passed = true;
-              return d.passed;
-            },
-            this};
-  }
-};
-
-// ReadPlan with the bound of the input when it is known already; `stop` may
-// end the bound's search early.
-Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound* input_bound, StopCheck stop);
-
-struct SolveContext {
-  const Problem* problem = nullptr;
-  TSegra* engine = nullptr;
-  Plan plan;
-  LowerBound input_bound;  // computed before the run when progress is reported
-  bool has_input_bound = false;
-  const ProgressCallback* progress = nullptr;
-  const StopRequest* stop = nullptr;
-  ProgressEvent event;
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-  bool finished = false;
-  bool stopped = false;  // the caller's StopRequest asked the run to end
-  // The time limit covers the whole call: the bounds before and after the
-  // engine's run as well as the run.
-  Deadline deadline;
-};
-
-void Report(SolveContext& c, ProgressEvent::Kind kind) {
-  c.event.kind = kind;
-  c.event.elapsed_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - c.start).count();
-  if (*c.progress) (*c.progress)(c.event);
-  // The run ends at its next check, keeping the best plan so far.
-  if (*c.stop && !c.engine->StopRequested() && (*c.stop)()) {
-    c.engine->RequestStop();
-    c.stopped = true;
-  }
-}
-
-void OnProgress(const TSegraProgress& p, void* data) {
-  auto& c = *static_cast<SolveContext*>(data);
-  ProgressEvent& e = c.event;
-  // The strategy announced before this one has finished.
-  e.last_finished = e.strategy;
-  e.last_finished_name = e.strategy_name;
-  ++e.strategies_started;
-  e.strategy = p.strategy;
-  e.strategy_name = StrategyName(p.strategy);
-  e.strategy_position = p.strategy_position;
-  e.strategy_count = p.strategy_count;
-  e.pass = p.pass;
-  e.passes = p.passes;
-  e.best_bars = p.best_bars;
-  e.best_unplaced = p.best_unplaced;
-  e.best_stock_used = p.best_stock_used + int64_t{c.problem->settings.trim} * std::max(p.best_bars, 0);
-  e.best_cost = p.best_cost;
-  Report(c, ProgressEvent::kStrategy);
-}
-
-void OnBar(void* data) {
-  auto& c = *static_cast<SolveContext*>(data);
-  ++c.event.bars_built;
-  Report(c, ProgressEvent::kBar);
-}
-
-void OnFinished(void* data) {
-  auto& c = *static_cast<SolveContext*>(data);
-  c.plan = ReadPlanWithBound(*c.engine, *c.problem, c.has_input_bound ? &c.input_bound : nullptr, c.deadline.Check());
-  c.finished = true;
-}
-
-void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem, const LowerBound* input_bound,
-                   StopCheck stop);
-
-Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound* input_bound, StopCheck stop) {
+Plan EmptyPlan(const Problem& problem) {
   const Settings& s = problem.settings;
   Plan plan;
   plan.name = problem.name;
@@ -250,7 +163,59 @@ Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound*
   plan.profile_height = s.profile_height;
   plan.settings = s;
   if (s.length_search_min <= 0) plan.stock = problem.stock;
+  return plan;
+}
 
+void SetStockLine(PlanBar& bar, const Problem& problem, int32_t line) {
+  if (line < 0 || line >= static_cast<int32_t>(problem.stock.size())) {
+    bar.stock_label = "searched length";
+    return;
+  }
+  const StockSpec& t = problem.stock[static_cast<size_t>(line)];
+  bar.spec = line;
+  bar.stock_label = t.label;
+  bar.stock_group = t.group;
+  bar.cost = t.cost;
+  bar.material = t.material;
+}
+
+void AddBar(Plan& plan, PlanBar bar, const Problem& problem) {
+  const Settings& s = problem.settings;
+  bar.reusable = s.min_remnant > 0 && bar.waste >= s.min_remnant;
+  plan.stock_used += bar.stock_length;
+  plan.parts_length += bar.parts_length;
+  plan.total_waste += bar.waste;
+  (bar.reusable ? plan.offcut_length : plan.scrap_length) += bar.waste;
+  plan.trim_length += s.trim;
+  plan.total_kerf += bar.kerf;
+  plan.total_cost += bar.cost;
+  plan.pieces_placed += static_cast<int32_t>(bar.pieces.size());
+  for (const PlacedPiece& p : bar.pieces)
+    if (p.spec >= 0) plan.total_value += problem.pieces[static_cast<size_t>(p.spec)].value;
+  plan.waste_percent = plan.stock_used > 0 ? plan.scrap_length / double(plan.stock_used) * 100.0 : 0.0;
+  plan.bars.push_back(std::move(bar));
+}
+
+void AddUnplaced(Plan& plan, const Problem& problem, const std::vector<char>& placed) {
+  const std::vector<int32_t> piece_spec = fields::RecordSpecs(problem.pieces);
+  for (size_t r = 0; r < placed.size() && r < piece_spec.size(); ++r) {
+    if (placed[r]) continue;
+    const PieceSpec& spec = problem.pieces[static_cast<size_t>(piece_spec[r])];
+    plan.unplaced.push_back({piece_spec[r], static_cast<int32_t>(r), spec.length, spec.angle1, spec.angle2, spec.label,
+                             spec.material, spec.order});
+  }
+}
+
+void AddStatistics(Plan& plan, int best_strategy, std::vector<StrategyStat> strategies) {
+  plan.best_strategy = best_strategy;
+  if (best_strategy >= 0) plan.best_strategy_name = StrategyName(best_strategy);
+  plan.strategies = std::move(strategies);
+}
+
+// The demo's own engine, read through the described interface's getters.
+Plan ReadPlan(TSegra& engine, const Problem& problem) {
+  const Settings& s = problem.settings;
+  Plan plan = EmptyPlan(problem);
   const std::vector<int32_t> piece_spec = fields::RecordSpecs(problem.pieces);
   const std::vector<int32_t> stock_spec = fields::RecordSpecs(problem.stock);
   const bool searched = s.length_search_min > 0;
@@ -258,49 +223,32 @@ Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound*
   engine.GetPartCount(piece_count);
   std::vector<char> placed(static_cast<size_t>(std::max(piece_count, 0)), 0);
 
-  auto piece_of = [&](int32_t record, int32_t& spec, int32_t& length, double& a1, double& a2,
-                      std::string& label) {
-    int id = 0;
-    engine.GetPart(record, length, a1, a2, id);
-    spec = record < static_cast<int32_t>(piece_spec.size()) ? piece_spec[static_cast<size_t>(record)] : -1;
-    if (spec >= 0) label = problem.pieces[static_cast<size_t>(spec)].label;
-  };
-
   int bar_count = 0;
   engine.GetBarCount(bar_count);
   for (int b = 0; b < bar_count; ++b) {
     PlanBar bar;
     int count = 0, stock_index = -1, stock_id = -1;
     engine.GetBarPartCount(b, count, stock_index, stock_id);
-    double waste = 0.0;
-    engine.GetBarWaste(b, waste, stock_index, stock_id);
+    engine.GetBarWaste(b, bar.waste, stock_index, stock_id);
     int engine_length = 0, id = 0;
     engine.GetStock(stock_index, engine_length, id);
     bar.record = stock_index;
     bar.stock_length = engine_length + s.trim;
-    bar.waste = waste;
-    if (!searched && stock_index >= 0 && stock_index < static_cast<int32_t>(stock_spec.size())) {
-      bar.spec = stock_spec[static_cast<size_t>(stock_index)];
-      const StockSpec& t = problem.stock[static_cast<size_t>(bar.spec)];
-      bar.stock_label = t.label;
-      bar.stock_group = t.group;
-      bar.cost = t.cost;
-      bar.material = t.material;
-    } else {
-      bar.stock_label = "searched length";
-    }
+    const bool listed = !searched && stock_index >= 0 && stock_index < static_cast<int32_t>(stock_spec.size());
+    SetStockLine(bar, problem, listed ? stock_spec[static_cast<size_t>(stock_index)] : -1);
     for (int pos = 0; pos < count; ++pos) {
       int si = 0, pi = -1, m = 0, r = 0, w = 0, sid = 0, pid = 0;
       engine.GetBarPart(b, pos, si, pi, m, r, w, sid, pid);
       if (pi < 0 || pi >= piece_count) continue;
       PlacedPiece p;
       p.record = pi;
-      double a1 = 90.0, a2 = 90.0;
-      piece_of(pi, p.spec, p.length, a1, a2, p.label);
-      if (p.spec >= 0) p.order = problem.pieces[static_cast<size_t>(p.spec)].order;
       part1d raw;
-      raw.angle1 = a1;
-      raw.angle2 = a2;
+      engine.GetPart(pi, p.length, raw.angle1, raw.angle2, id);
+      p.spec = pi < static_cast<int32_t>(piece_spec.size()) ? piece_spec[static_cast<size_t>(pi)] : -1;
+      if (p.spec >= 0) {
+        p.label = problem.pieces[static_cast<size_t>(p.spec)].label;
+        p.order = problem.pieces[static_cast<size_t>(p.spec)].order;
+      }
       PartPlacement how;
       how.mirrored = static_cast<uint8_t>(m);
       how.reversed = static_cast<uint8_t>(r);
@@ -314,49 +262,22 @@ Plan ReadPlanWithBound(TSegra& engine, const Problem& problem, const LowerBound*
       bar.pieces.push_back(std::move(p));
     }
     LayBar(bar, s, engine_length);
-    bar.reusable = s.min_remnant > 0 && waste >= s.min_remnant;
-    plan.stock_used += bar.stock_length;
-    plan.parts_length += bar.parts_length;
-    plan.total_waste += waste;
-    (bar.reusable ? plan.offcut_length : plan.scrap_length) += waste;
-    plan.trim_length += s.trim;
-    plan.total_kerf += bar.kerf;
-    plan.total_cost += bar.cost;
-    plan.pieces_placed += static_cast<int32_t>(bar.pieces.size());
-    for (const PlacedPiece& p : bar.pieces)
-      if (p.spec >= 0) plan.total_value += problem.pieces[static_cast<size_t>(p.spec)].value;
-    plan.bars.push_back(std::move(bar));
+    AddBar(plan, std::move(bar), problem);
   }
-  plan.waste_percent = plan.stock_used > 0 ? plan.scrap_length / double(plan.stock_used) * 100.0 : 0.0;
+  AddUnplaced(plan, problem, placed);
 
-  for (int i = 0; i < piece_count; ++i) {
-    if (placed[static_cast<size_t>(i)]) continue;
-    UnplacedPiece u;
-    u.record = i;
-    piece_of(i, u.spec, u.length, u.angle1, u.angle2, u.label);
-    if (u.spec >= 0) {
-      u.material = problem.pieces[static_cast<size_t>(u.spec)].material;
-      u.order = problem.pieces[static_cast<size_t>(u.spec)].order;
-    }
-    plan.unplaced.push_back(std::move(u));
-  }
-
-  plan.best_strategy = engine.BestStrategy();
-  if (engine.BestStrategy() >= 0) plan.best_strategy_name = StrategyName(engine.BestStrategy());
+  std::vector<StrategyStat> strategies;
   for (int k = 0; k < kStrategySlots; ++k) {
     const TStrategyStats& st = engine.StrategyStats()[k];
     if (st.placed_length == -1 && st.seconds < 0) continue;
-    plan.strategies.push_back(
+    strategies.push_back(
         {k, StrategyName(k), st.placed_length, st.used_length, st.seconds, st.total_waste, st.total_cost});
   }
-  SetLowerBound(plan, engine, problem, input_bound, stop);
+  AddStatistics(plan, engine.BestStrategy(), std::move(strategies));
+  SetLowerBound(plan, engine, problem);
   plan.time_limit_reached = engine.TimeLimitReached();
   return plan;
 }
-
-}  // namespace
-
-Plan ReadPlan(TSegra& engine, const Problem& problem) { return ReadPlanWithBound(engine, problem, nullptr, {}); }
 
 Settings PlanSettings(const Plan& plan) {
   Settings s = plan.settings;
@@ -369,26 +290,7 @@ Settings PlanSettings(const Plan& plan) {
   return s;
 }
 
-namespace {
-
-// The bound of the engine's input, for a plan that places `pieces_placed` pieces.
-PlanBound InputBound(const TSegra& engine, const Problem& problem, const LowerBound& bound,
-                     int64_t pieces_placed) {
-  return segra::JobBound(engine, JobOf(problem), OptionsOf(problem.settings), bound, pieces_placed);
-}
-
-// `input_bound`, when given, is the bound of the same input computed before
-// the run without a known plan. The run changes none of that input (a length
-// search is consumed only after OnFinish), and a known plan only lets the
-// search stop sooner at the value it would reach anyway: no valid bound passes
-// a plan that cuts every piece. So it is the bound computed here, unchanged.
-void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem, const LowerBound* input_bound,
-                   StopCheck stop) {
-  if (input_bound) {
-    plan.lower_bound = InputBound(engine, problem, segra::WithRunProof(engine, *input_bound), plan.pieces_placed);
-    UpdateGap(plan);
-    return;
-  }
+void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem) {
   // A plan that cuts every piece lets the search stop as soon as the bound
   // proves it the best possible.
   KnownPlan known;
@@ -397,15 +299,9 @@ void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem, con
     known.stock_length = static_cast<double>(plan.stock_used) - static_cast<double>(plan.trim) * known.bars;
     known.cost = plan.total_cost;
   }
-  plan.lower_bound =
-      InputBound(engine, problem, segra::WithRunProof(engine, ComputeLowerBound(engine, known, stop)), plan.pieces_placed);
+  const LowerBound bound = segra::WithRunProof(engine, ComputeLowerBound(engine, known));
+  plan.lower_bound = segra::JobBound(engine, JobOf(problem), OptionsOf(problem.settings), bound, plan.pieces_placed);
   UpdateGap(plan);
-}
-
-}  // namespace
-
-void SetLowerBound(Plan& plan, const TSegra& engine, const Problem& problem) {
-  SetLowerBound(plan, engine, problem, nullptr, {});
 }
 
 void UpdateGap(Plan& plan) {
@@ -496,52 +392,6 @@ std::string DescribeBound(const Plan& plan) {
            " %) from the best possible beyond the " + kept + " kept as offcuts";
   }
   return s + "at most " + gap + " (" + Fixed(b.gap_percent, 1) + " %) from the best possible";
-}
-
-Plan Solve(const Problem& problem, const ProgressCallback& progress, const StopRequest& stop) {
-  TSegra engine;
-  LoadProblem(engine, problem);
-  SolveContext c;
-  c.problem = &problem;
-  c.engine = &engine;
-  c.progress = &progress;
-  c.stop = &stop;
-  engine.OnFinish = {&OnFinished, &c};
-  c.event.time_limit = problem.settings.time_limit;
-  // Capped at 31 years, so that the time point cannot overflow.
-  const auto limit = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(std::min(problem.settings.time_limit, 1e9)));
-  if (problem.settings.time_limit > 0.0) c.deadline.at = c.start + limit;
-  if (progress) {
-    // The bound of the input alone, for the progress line: the plan gets its
-    // own once it is known. Under a time limit it may take a quarter of it;
-    // cut short there, the plan's bound is worked out after the run instead.
-    Deadline quarter;
-    if (c.deadline.at) quarter.at = c.start + limit / 4;
-    c.input_bound = ComputeLowerBound(engine, {}, quarter.Check());
-    c.has_input_bound = !quarter.passed;
-    c.event.lower_bound = InputBound(engine, problem, c.input_bound, INT64_MAX);
-  }
-  if (progress || stop) {
-    engine.OnProgress = {&OnProgress, &c};
-    engine.OnNewBar = {&OnBar, &c};
-  }
-  if (c.deadline.at) {
-    // The engine's run gets what the bound left of the limit (a run given
-    // nothing still stops at its first check).
-    const double left = std::chrono::duration<double>(*c.deadline.at - Clock::now()).count();
-    engine.SetTimeLimit(std::max(left, 1e-6));
-  }
-  engine.Optimize();
-  // Every run raises OnFinish; should one not, report every piece unplaced
-  // rather than an empty job.
-  if (!c.finished) c.plan = ReadPlan(engine, problem);
-  c.plan.stopped = c.stopped;
-  c.plan.time_limit_reached = c.plan.time_limit_reached || c.deadline.passed;
-  // Checked by code that shares nothing with the builders, so that a fault of
-  // theirs can never reach a saw.
-  c.plan.faults = CheckPlanWithoutWindow(problem, c.plan);
-  return std::move(c.plan);
 }
 
 std::string DescribeProgress(const ProgressEvent& e, int decimals, double seconds) {

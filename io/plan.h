@@ -8,7 +8,8 @@
 // into the user's unit. Nothing here throws.
 //
 // Two ways to get a plan:
-//   - Solve(problem, progress): loads the engine, runs it, returns the plan.
+//   - Solve(problem, progress): runs the engine's value-based entry
+//     (segra::Solve) and takes the plan from its Result.
 //   - Own the engine yourself (the demo does): LoadProblem(engine, problem),
 //     wire engine.OnFinish, call engine.Optimize(), and inside the OnFinish
 //     handler call ReadPlan(engine, problem). The engine clears its plan as soon
@@ -317,10 +318,13 @@ using StopRequest = std::function<bool()>;
 // piece yet.
 std::string DescribeProgress(const ProgressEvent& event, int decimals, double seconds);
 
-// Loads, runs, reads back and checks the plan (Plan::faults). The problem
-// must have passed ValidateProblem. `progress` and `stop` may be empty; with
+// Runs the engine on the problem (segra::Solve), takes the plan from its
+// Result and checks it (Plan::faults). The problem must have passed
+// ValidateProblem and be of one material (SolveJob, materials.h, splits a job
+// by material); a job the engine refuses gives a plan of no bars with the
+// engine's reasons in Plan::faults. `progress` and `stop` may be empty; with
 // `progress` set, the lower bound is computed before the run as well, for the
-// events.
+// events. The time limit covers the bounds as well as the run.
 Plan Solve(const Problem& problem, const ProgressCallback& progress = {}, const StopRequest& stop = {});
 
 // An engine length in the user's unit: 12345 with 2 decimals -> "123.45".

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "api/result.h"
+
 namespace segra {
 
 /// The best plan of a run so far, across its passes and stock groups.
@@ -46,6 +48,11 @@ struct Callbacks {
   /// Asked after every event: true ends the run at its next check with the
   /// best plan so far (Status::kStopped).
   std::function<bool()> interrupt;
+  /// Set, the run first works out the job's lower bound (within a quarter of
+  /// Options::time_limit) and hands it here before the first Progress, for
+  /// a display that sets the best plan so far against it; the Result's bound
+  /// is then this one, raised by what the run proved.
+  std::function<void(const Bound&)> bound;
 };
 
 }  // namespace segra

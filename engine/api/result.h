@@ -31,6 +31,9 @@ struct Issue {
 /// One piece as it is cut, in cutting order along its bar.
 struct CutPiece {
   int32_t piece = -1;    ///< index into Job::pieces
+  /// The piece's own number: Job::pieces numbered piece by piece (quantities
+  /// expanded, in list order) from 0.
+  int32_t record = -1;
   int32_t length = 0;
   double angle1 = 90.0;  ///< the cut before it (leading), orientation applied
   double angle2 = 90.0;  ///< the cut after it (trailing)
@@ -49,6 +52,10 @@ struct CutPiece {
 /// One stock bar cut.
 struct Bar {
   int32_t stock = -1;         ///< index into Job::stock; -1 for a searched stock length
+  /// The bar's own number: the stock lines of the pieces' material numbered
+  /// bar by bar (an unlimited line holds as many as its pieces can use) from
+  /// 0; for a stock-length search, the searched bars' numbers.
+  int32_t record = -1;
   int32_t stock_length = 0;   ///< the full bar, trim included
   double cost = 0.0;
   std::vector<CutPiece> pieces;  ///< in cutting order
@@ -122,6 +129,7 @@ struct Result {
   double value = 0.0;            ///< of the pieces cut
   int32_t searched_length = 0;   ///< the stock length a length search chose; 0 without one
   Bound bound;
+  bool time_limit_reached = false;  ///< Options::time_limit ended the run (even when a stop or a fault decided Status)
   int best_strategy = -1;        ///< the strategy whose plan was kept, -1 for none
   std::vector<StrategyStatistics> strategies;  ///< those that ran, by number
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,23 @@ Records Load(Engine& e, const Job& job, const Options& o, bool searched_stock) {
   return r;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A moment the run must end by, as the engine's bound searches ask it.
+struct Deadline {
+  std::optional<Clock::time_point> at;  // none: no limit
+  bool passed = false;
+
+  StopCheck Check() {
+    return {[](void* data) {
+              auto& d = *static_cast<Deadline*>(data);
+              if (d.at && Clock::now() >= *d.at) d.passed = true;
+              return d.passed;
+            },
+            this};
+  }
+};
+
 struct Run {
   const Job& job;
   const Options& options;
@@ -68,6 +87,11 @@ struct Run {
   bool stopped = false;
   bool finished = false;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  // The time limit covers the whole call: the bounds before and after the
+  // engine's run as well as the run.
+  Deadline deadline{};
+  LowerBound input_bound{};  // worked out before the run for Callbacks::bound
+  bool has_input_bound = false;
 };
 
 bool SameSummary(const PlanSummary& a, const PlanSummary& b) {
@@ -123,6 +147,7 @@ Bar ReadBar(const Run& run, const BarUtilization& b, std::vector<char>& placed) 
   const bool known = b.stock_index >= 0 && b.stock_index < e.stock.count && e.stock.Exists();
   const int32_t engine_length = known ? e.stock[b.stock_index].length : 0;
   Bar bar;
+  bar.record = b.stock_index;
   bar.stock_length = engine_length + o.trim;
   bar.leftover = b.waste;
   if (!searched && b.stock_index >= 0 && b.stock_index < static_cast<int32_t>(run.records.stock_line.size())) {
@@ -135,6 +160,7 @@ Bar ReadBar(const Run& run, const BarUtilization& b, std::vector<char>& placed) 
     const part1d& raw = e.parts[how.part];
     CutPiece p;
     p.piece = run.records.piece_line[static_cast<size_t>(how.part)];
+    p.record = how.part;
     p.length = raw.length;
     EffectiveAngles(raw, how, p.angle1, p.angle2);
     p.mirrored = how.mirrored != 0;
@@ -227,8 +253,11 @@ void OnFinish(void* data) {
     known.cost = r.cost;
   }
   if (run.hooks.bound) {
-    r.bound = JobBound(e, run.job, o, WithRunProof(e, e.ProvenStockBound(), ComputeLowerBound(e, known)),
-                       r.pieces_placed);
+    // The bound worked out before the run is the input's, which the run does
+    // not change; a known plan would only have let its search stop sooner.
+    const LowerBound input =
+        run.has_input_bound ? run.input_bound : ComputeLowerBound(e, known, run.deadline.Check());
+    r.bound = JobBound(e, run.job, o, WithRunProof(e, e.ProvenStockBound(), input), r.pieces_placed);
     UpdateGap(r.bound, bars, static_cast<double>(r.stock_used), r.cost);
   }
 
@@ -243,9 +272,20 @@ Status StatusOf(const Run& run) {
   const Result& r = run.result;
   if (!r.issues.empty()) return Status::kInternalFault;
   if (run.stopped) return Status::kStopped;
-  if (run.engine.TimeLimitReached()) return Status::kTimeLimit;
+  if (r.time_limit_reached) return Status::kTimeLimit;
   if (r.unplaced.empty() && r.bound.kind != BoundKind::kNone && r.bound.gap == 0.0) return Status::kOptimal;
   return Status::kFeasible;
+}
+
+// The bound of the input alone, before the run, for Callbacks::bound. Under a
+// time limit it may take a quarter of it; cut short there, the plan's bound
+// is worked out after the run instead.
+void BoundFirst(Run& run, Clock::duration limit) {
+  Deadline quarter;
+  if (run.deadline.at) quarter.at = run.start + limit / 4;
+  run.input_bound = ComputeLowerBound(run.engine, {}, quarter.Check());
+  run.has_input_bound = !quarter.passed;
+  run.callbacks.bound(JobBound(run.engine, run.job, run.options, run.input_bound, INT64_MAX));
 }
 
 }  // namespace
@@ -266,6 +306,17 @@ Result SolveRecords(Engine& engine, const Job& job, const Options& options, cons
                     const RecordHooks& hooks) {
   Run run{job, options, callbacks, hooks, engine, Load(engine, job, options, hooks.searched_stock), {}, {}};
   run.progress.time_limit = options.time_limit;
+  // Capped at 31 years, so that the time point cannot overflow.
+  const auto limit =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(options.time_limit, 1e9)));
+  if (options.time_limit > 0.0) run.deadline.at = run.start + limit;
+  if (callbacks.bound) BoundFirst(run, limit);
+  if (run.deadline.at) {
+    // The engine's run gets what the bound left of the limit (a run given
+    // nothing still stops at its first check).
+    const double left = std::chrono::duration<double>(*run.deadline.at - Clock::now()).count();
+    engine.SetTimeLimit(std::max(left, 1e-6));
+  }
   engine.OnFinish = {&OnFinish, &run};
   engine.OnNewStrategy = {};
   engine.OnProgress = {};
@@ -293,6 +344,7 @@ Result SolveRecords(Engine& engine, const Job& job, const Options& options, cons
   if (!run.finished) {
     run.result.issues.push_back({"", "the run ended without a plan"});
   }
+  run.result.time_limit_reached = engine.TimeLimitReached() || run.deadline.passed;
   run.result.status = StatusOf(run);
   return std::move(run.result);
 }
