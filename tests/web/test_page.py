@@ -31,6 +31,12 @@ ARGS = None
 LINE = 18  # px: the editors' line height (--line in style.css)
 
 
+JOBS = pathlib.Path(__file__).resolve().parents[1] / "jobs"
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, str(JOBS))
+from fingerprint import NAMES as SAME_PLAN_JOBS, fingerprint  # noqa: E402
+
+
 def long_job_csv(pieces, quantity, seed, mitred=True):
     """A cut list of `pieces` pieces, `quantity` of each length, every second
     line mitred (or none)."""
@@ -163,6 +169,21 @@ class Page(unittest.TestCase):
                 page = self.solve()
                 self.assertTrue(page["ok"], page.get("errors"))
                 self.assert_same_plan(page, self.tool_plan(*tool_arguments))
+
+    def test_each_job_of_the_same_plan_table_gives_the_tools_plan(self):
+        # The job files the engine's entries, the tool and the Python module
+        # compare themselves on (tests/cli/same_plan_test.cpp).
+        for name in SAME_PLAN_JOBS:
+            with self.subTest(name):
+                job = JOBS / f"{name}.json"
+                self.driver.find_element(By.ID, "open-file").send_keys(str(job.resolve()))
+                WebDriverWait(self.driver, 10).until(
+                    lambda d: d.find_element(By.ID, "job-name").get_attribute("value") == name)
+                page = self.solve()
+                self.assertTrue(page["ok"], page.get("errors"))
+                tool = self.tool_plan(str(job))
+                self.assertTrue(tool["bars"])
+                self.assertEqual(fingerprint(json.loads(self.plan_file("json"))), fingerprint(tool))
 
     def test_reader_message_shows_beside_its_row(self):
         # Each row as the tool sees it: the message is the tool's, beside the row it names.
