@@ -173,6 +173,9 @@ class Page(unittest.TestCase):
     def test_each_job_of_the_same_plan_table_gives_the_tools_plan(self):
         # The job files the engine's entries, the tool and the Python module
         # compare themselves on (tests/cli/same_plan_test.cpp).
+        # Their settings (a length search, groups) would stay in the page for
+        # the next test: the example puts every setting back.
+        self.addCleanup(self.open_example)
         for name in SAME_PLAN_JOBS:
             with self.subTest(name):
                 job = JOBS / f"{name}.json"
