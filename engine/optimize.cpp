@@ -107,7 +107,7 @@ void NormalRun(Engine& engine, part1d_array& W) {
   if (engine.State().stock_group_count == 1) {
     PlanBothVariants(engine, plan, W, K, K.K0.count, W.count);
     ImprovePlan(engine, plan, W, K.K0);
-    if (engine.State().time_limit_reached) PlaceTheRest(engine, plan, W, K.K0);
+    if (engine.State().time_limit_reached || engine.StopRequested()) PlaceTheRest(engine, plan, W, K.K0);
     return;
   }
   int32_t m = 0;
@@ -132,7 +132,7 @@ void NormalRun(Engine& engine, part1d_array& W) {
     SetEarlierGroups(engine, plan);
     m = last + 1;
   }
-  if (engine.State().time_limit_reached) PlaceTheRest(engine, plan, W, K.K0);
+  if (engine.State().time_limit_reached || engine.StopRequested()) PlaceTheRest(engine, plan, W, K.K0);
 }
 
 // Replaces the engine's stock list by n bars of one length, ids 0..n-1.

@@ -1,5 +1,6 @@
 #pragma once
-// What a run the time limit ends does with the pieces its plan leaves out.
+// What a run the time limit or a stop ends does with the pieces its plan
+// leaves out.
 
 #include "records.h"
 #include "solution.h"

@@ -6,6 +6,7 @@
 /// reader and writer, the browser page's settings and the Python keywords
 /// all read this table.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -133,6 +134,10 @@ bool CheckOption(const OptionSpecOf<Record>& spec, const Record& record, const O
       bool known = false;
       for (const OptionChoice& c : spec.choices) known = known || c.value == v;
       if (!known) return why = "must be " + OptionChoiceWords(spec.choices), false;
+    } else if (!std::isfinite(v)) {
+      // An open range (0 or more) would take infinity, which the engine's
+      // setters ignore: the plan laid out and the plan run would differ.
+      return why = "must be a finite number", false;
     } else if (!(v >= f.min && v <= f.max)) {
       return why = OptionOutOfRange(f.kind, f.min, f.max, v, length_text), false;
     }

@@ -255,8 +255,14 @@ void OnFinish(void* data) {
   if (run.hooks.bound) {
     // The bound worked out before the run is the input's, which the run does
     // not change; a known plan would only have let its search stop sooner.
-    const LowerBound input =
-        run.has_input_bound ? run.input_bound : ComputeLowerBound(e, known, run.deadline.Check());
+    // A stopped run wants its plan now: the bound's LP then ends at its first
+    // check and the cheap bounds stand (weaker, never wrong).
+    const StopCheck cut{[](void* data) {
+                          Run& stopped = *static_cast<Run*>(data);
+                          return stopped.engine.StopRequested() || stopped.deadline.Check()();
+                        },
+                        &run};
+    const LowerBound input = run.has_input_bound ? run.input_bound : ComputeLowerBound(e, known, cut);
     r.bound = JobBound(e, run.job, o, WithRunProof(e, e.ProvenStockBound(), input), r.pieces_placed);
     UpdateGap(r.bound, bars, static_cast<double>(r.stock_used), r.cost);
   }

@@ -348,7 +348,8 @@ TEST(RunGuard, TimeLimitEndsTheRunAndEveryPieceIsCut) {
 // A limit the run never reaches changes nothing.
 // A caller's interrupt is asked by the strategies' own checks, so a run
 // whose strategies raise no event (here: no handler but OnFinish) still ends
-// when asked; the next run, without it, is undisturbed.
+// when asked, before any strategy, its pieces laid by first fit; the next
+// run, without it, is undisturbed.
 TEST(RunGuard, InterruptIsAskedBetweenEvents) {
   Harness h(Job::kGroups);
   h.engine.OnNewStrategy = {};
@@ -362,7 +363,9 @@ TEST(RunGuard, InterruptIsAskedBetweenEvents) {
   h.engine.Optimize();
   EXPECT_GE(asked, 1);
   EXPECT_EQ(h.finishes, 1);
-  EXPECT_GT(h.unplaced, 0);  // stopped before its first strategy
+  for (const TStrategyStats& st : EngineOf(h.engine).StrategyStats())
+    EXPECT_TRUE(st.placed_length == -1 && st.seconds < 0);  // no strategy ran
+  EXPECT_EQ(h.unplaced, 0);
   EXPECT_TRUE(h.violations.empty()) << h.violations.front();
 
   EngineOf(h.engine).SetInterrupt({});

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"trim eats the bar", [](Job&, Options& o) { o.trim = 10; }, "stock[0].length",
                     "longer than the trim of 10"},
         RefusedCase{"effort", [](Job&, Options& o) { o.effort = 0; }, "options.effort", "between 1 and 200"},
+        RefusedCase{"infinite tolerance", [](Job&, Options& o) { o.tolerance = HUGE_VAL; }, "options.tolerance",
+                    "finite"},
+        RefusedCase{"infinite time limit", [](Job&, Options& o) { o.time_limit = HUGE_VAL; }, "options.time_limit",
+                    "finite"},
         RefusedCase{"objective", [](Job&, Options& o) { o.objective = static_cast<Objective>(7); },
                     "options.objective", "waste, cost or value"},
         RefusedCase{"window upside down",
