@@ -240,9 +240,11 @@ def test_progress_is_called_with_the_run_and_a_false_answer_stops_it(example_pla
     assert stopped.check() == []
     assert stopped.stopped and not full.stopped
 
-    # Stopped before any strategy ran: no bars, and the plan says why.
+    # Stopped before any strategy ran: the pieces go by first fit, as at a
+    # time limit, and the plan says why.
     at_once = job.solve(progress=lambda event: False)
-    assert at_once.stopped and at_once.bar_count == 0
+    assert at_once.stopped and at_once.bar_count > 0 and at_once.check() == []
+    assert at_once.to_dict()["totals"]["pieces_unplaced"] == 0
     assert at_once.to_dict()["stopped"] is True
     assert "stopped before the end" in at_once.report()
 
