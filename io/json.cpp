@@ -11,6 +11,7 @@
 #include "fields.h"
 #include "formats.h"
 #include "json_document.h"
+#include "plan_build.h"
 #include "purchase.h"
 #include "settings.h"
 #include "unlimited_stock.h"
@@ -776,16 +777,7 @@ bool ReadPlanJson(std::istream& in, const std::string& name, Plan& plan, InputEr
   });
   if (!unplaced_ok) return false;
   // Totals follow from the bars; recompute rather than trust the file.
-  for (const PlanBar& bar : p.bars) {
-    p.stock_used += bar.stock_length;
-    p.parts_length += bar.parts_length;
-    p.total_waste += bar.waste;
-    (bar.reusable ? p.offcut_length : p.scrap_length) += bar.waste;
-    p.trim_length += p.trim;
-    p.total_kerf += bar.kerf;
-    p.total_cost += bar.cost;
-    p.pieces_placed += static_cast<int32_t>(bar.pieces.size());
-  }
+  for (const PlanBar& bar : p.bars) AddBarTotals(p, bar, p.trim);
   p.waste_percent = p.stock_used > 0 ? p.scrap_length / double(p.stock_used) * 100.0 : 0.0;
   if (top.Has("strategy")) {
     ObjectReader s = top.Child("strategy");

@@ -182,18 +182,22 @@ void SetStockLine(PlanBar& bar, const Problem& problem, int32_t line) {
 void AddBar(Plan& plan, PlanBar bar, const Problem& problem) {
   const Settings& s = problem.settings;
   bar.reusable = s.min_remnant > 0 && bar.waste >= s.min_remnant;
-  plan.stock_used += bar.stock_length;
-  plan.parts_length += bar.parts_length;
-  plan.total_waste += bar.waste;
-  (bar.reusable ? plan.offcut_length : plan.scrap_length) += bar.waste;
-  plan.trim_length += s.trim;
-  plan.total_kerf += bar.kerf;
-  plan.total_cost += bar.cost;
-  plan.pieces_placed += static_cast<int32_t>(bar.pieces.size());
+  AddBarTotals(plan, bar, s.trim);
   for (const PlacedPiece& p : bar.pieces)
     if (p.spec >= 0) plan.total_value += problem.pieces[static_cast<size_t>(p.spec)].value;
   plan.waste_percent = plan.stock_used > 0 ? plan.scrap_length / double(plan.stock_used) * 100.0 : 0.0;
   plan.bars.push_back(std::move(bar));
+}
+
+void AddBarTotals(Plan& plan, const PlanBar& bar, int32_t trim) {
+  plan.stock_used += bar.stock_length;
+  plan.parts_length += bar.parts_length;
+  plan.total_waste += bar.waste;
+  (bar.reusable ? plan.offcut_length : plan.scrap_length) += bar.waste;
+  plan.trim_length += trim;
+  plan.total_kerf += bar.kerf;
+  plan.total_cost += bar.cost;
+  plan.pieces_placed += static_cast<int32_t>(bar.pieces.size());
 }
 
 void AddUnplaced(Plan& plan, const Problem& problem, const std::vector<char>& placed) {

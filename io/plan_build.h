@@ -16,6 +16,9 @@ Plan EmptyPlan(const Problem& problem);
 void SetStockLine(PlanBar& bar, const Problem& problem, int32_t line);
 // Appends a laid-out bar whose waste is set, and counts it in the totals.
 void AddBar(Plan& plan, PlanBar bar, const Problem& problem);
+// Counts a bar's lengths, kerf, cost and pieces in the plan's totals (all but
+// the pieces' value, which needs the cut list); `trim` is lost per bar.
+void AddBarTotals(Plan& plan, const PlanBar& bar, int32_t trim);
 // Every piece record not `placed`, in record order.
 void AddUnplaced(Plan& plan, const Problem& problem, const std::vector<char>& placed);
 void AddStatistics(Plan& plan, int best_strategy, std::vector<StrategyStat> strategies);
