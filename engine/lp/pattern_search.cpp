@@ -131,6 +131,20 @@ struct CoverSearch {
   }
 };
 
+// One pattern as the packing walk reads it: only the piece groups it cuts,
+// and its length summed in group order (the order the walk always summed it).
+struct PackedPattern {
+  int32_t stock = 0;
+  int32_t first_use = 0;  // index into PackSearch::uses
+  int32_t use_count = 0;
+  double length = 0.0;
+};
+
+struct PieceUse {
+  int32_t group = 0;
+  int32_t per = 0;
+};
+
 struct PackSearch {
   const part1d_array_merged& parts;
   const stock1d_array_merged& stock;
@@ -138,14 +152,57 @@ struct PackSearch {
   std::vector<int32_t> mult;
   std::vector<int32_t> cover;
   std::vector<int32_t> bars_used;
+  std::vector<PackedPattern> patterns;
+  std::vector<PieceUse> uses;
   double best_cost = 0.0;
   double best_length = 0.0;
   int64_t leaves = 0;
   double budget;
   int32_t n;
 
+  void Prepare() {
+    patterns.resize(static_cast<size_t>(activities.count()));
+    for (int32_t j = 0; j < activities.count(); ++j) {
+      const TActivity& a = *activities.ItemAt(j);
+      PackedPattern& p = patterns[static_cast<size_t>(j)];
+      p.stock = a.stock;
+      p.first_use = static_cast<int32_t>(uses.size());
+      for (int32_t k = 0; k < n; ++k) {
+        const int32_t per = a.counts[static_cast<size_t>(k)];
+        if (per <= 0) continue;
+        uses.push_back({k, per});
+        p.length += static_cast<double>(parts[k].length) * per;
+      }
+      p.use_count = static_cast<int32_t>(uses.size()) - p.first_use;
+    }
+  }
+
+  // How many more bars of pattern `depth` the pieces and bars left allow;
+  // a pattern that cuts nothing is limited by its bars alone.
+  int32_t MostBars(int32_t depth) const {
+    const PackedPattern& p = patterns[static_cast<size_t>(depth)];
+    // Most patterns met deep in the walk cannot be cut even once: say so
+    // before dividing.
+    for (int32_t u = p.first_use; u < p.first_use + p.use_count; ++u) {
+      const PieceUse& use = uses[static_cast<size_t>(u)];
+      if (parts[use.group].count - cover[static_cast<size_t>(use.group)] < use.per) return 0;
+    }
+    int32_t max = 2000000000;
+    for (int32_t u = p.first_use; u < p.first_use + p.use_count; ++u) {
+      const PieceUse& use = uses[static_cast<size_t>(u)];
+      const int32_t fit = (parts[use.group].count - cover[static_cast<size_t>(use.group)]) / use.per;
+      if (fit < max) max = fit;
+    }
+    const int32_t free_bars = stock[p.stock].count - bars_used[static_cast<size_t>(p.stock)];
+    return free_bars < max ? free_bars : max;
+  }
+
   void Pack(int32_t depth, double cost, double length) {
     if (static_cast<double>(leaves) >= budget) return;
+    // Patterns that cannot be cut once more take no bars and change nothing:
+    // the walk passes over them to the next one it can use.
+    int32_t max = 0;
+    while (depth < activities.count() && (max = MostBars(depth)) <= 0) mult[static_cast<size_t>(depth++)] = 0;
     if (depth >= activities.count()) {
       if (length > best_length || (std::fabs(length - best_length) <= 1e-6 && cost < best_cost)) {
         for (int32_t j = 0; j < activities.count(); ++j)
@@ -156,35 +213,23 @@ struct PackSearch {
       ++leaves;
       return;
     }
-    const TActivity& a = *activities.ItemAt(depth);
-    const int32_t s = a.stock;
-    int32_t max = 2000000000;
-    double pattern_length = 0.0;
-    for (int32_t k = 0; k < n; ++k) {
-      const int32_t per = a.counts[static_cast<size_t>(k)];
-      if (per <= 0) continue;
-      const int32_t fit = (parts[k].count - cover[static_cast<size_t>(k)]) / per;
-      if (fit < max) max = fit;
-      pattern_length += static_cast<double>(parts[k].length) * per;
-    }
-    const int32_t free_bars = stock[s].count - bars_used[static_cast<size_t>(s)];
-    if (free_bars < max) max = free_bars;
-    if (max <= 0) {
-      mult[static_cast<size_t>(depth)] = 0;
-      Pack(depth + 1, cost, length);
-      return;
-    }
-    const double bar_cost = stock[s].cost;
+    const PackedPattern& p = patterns[static_cast<size_t>(depth)];
+    const double bar_cost = stock[p.stock].cost;
     for (int32_t j = 0; j <= max; ++j) {
-      for (int32_t k = 0; k < n; ++k)
-        cover[static_cast<size_t>(k)] += j * a.counts[static_cast<size_t>(k)];
-      bars_used[static_cast<size_t>(s)] += j;
+      Add(p, j);
+      bars_used[static_cast<size_t>(p.stock)] += j;
       mult[static_cast<size_t>(depth)] = j;
-      Pack(depth + 1, cost + j * bar_cost, length + j * pattern_length);
-      for (int32_t k = 0; k < n; ++k)
-        cover[static_cast<size_t>(k)] -= j * a.counts[static_cast<size_t>(k)];
-      bars_used[static_cast<size_t>(s)] -= j;
+      Pack(depth + 1, cost + j * bar_cost, length + j * p.length);
+      Add(p, -j);
+      bars_used[static_cast<size_t>(p.stock)] -= j;
       mult[static_cast<size_t>(depth)] = 0;
+    }
+  }
+
+  void Add(const PackedPattern& p, int32_t times) {
+    for (int32_t u = p.first_use; u < p.first_use + p.use_count; ++u) {
+      const PieceUse& use = uses[static_cast<size_t>(u)];
+      cover[static_cast<size_t>(use.group)] += times * use.per;
     }
   }
 };
@@ -247,11 +292,14 @@ bool TApplegate::SolveByPacking(const part1d_array_merged& parts, const stock1d_
                     std::vector<int32_t>(static_cast<size_t>(activities.count()), 0),
                     std::vector<int32_t>(static_cast<size_t>(n), 0),
                     std::vector<int32_t>(static_cast<size_t>(stock.count), 0),
+                    {},
+                    {},
                     0.0,
                     0.0,
                     0,
                     Budget(effort_level),
                     n};
+  search.Prepare();
   search.Pack(0, 0.0, 0.0);
   return static_cast<double>(search.leaves) < search.budget;
 }
