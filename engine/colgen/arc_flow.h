@@ -25,6 +25,12 @@ struct Arc {
   auto operator<=>(const Arc&) const = default;
 };
 
+// The bars of one stock kind as a branch sees them: every pattern of the
+// kind starts with one of its arcs at position 0, so their flow is the
+// kind's bar count. A key no pattern's arcs ever equal (type -1).
+inline Arc KindBars(int32_t kind) { return Arc{kind, -1, -1}; }
+inline bool IsKindBars(const Arc& arc) { return arc.type < 0; }
+
 // A branching decision: the flow on `arc` lies in [low, high].
 struct ArcBound {
   Arc arc;

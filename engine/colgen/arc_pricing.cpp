@@ -43,7 +43,7 @@ void ArcPricing::Price(const ArcPricingQuery& query, double wanted, size_t most,
   adjusted_.assign(n, -1);
   size_t specials = 0;
   auto extras = [&](const Arc& arc) -> std::vector<double>* {
-    if (arc.kind != query.kind || arc.position > capacity) return nullptr;
+    if (arc.kind != query.kind || arc.position > capacity || IsKindBars(arc)) return nullptr;
     const int32_t r = row_of[static_cast<size_t>(arc.type)];
     if (r < 0) return nullptr;
     if (adjusted_[static_cast<size_t>(r)] < 0) {

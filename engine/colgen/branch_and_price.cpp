@@ -45,8 +45,7 @@ class Tree {
     double abandoned = HUGE_VAL;  // least bound of the nodes left unsolved
     while (!open.empty()) {
       if (work_ >= limits_.work_end || limits_.stop()) break;
-      TreeNode node = std::move(open.back());
-      open.pop_back();
+      TreeNode node = TakeNext(open);
       if (Closed(node.bound)) continue;
       ++outcome.nodes;
       SetSupplyRows();
@@ -61,7 +60,7 @@ class Tree {
       const std::map<Arc, double> flows = ArcFlows(job_, pool_, lp.columns);
       Arc arc;
       double flow = 0.0;
-      if (!ChooseBranchArc(flows, 1e-6, arc, flow)) {
+      if (!ChooseKindBars(lp.columns, arc, flow) && !ChooseBranchArc(flows, 1e-6, arc, flow)) {
         // A whole flow is a plan, and no plan of the node costs less than
         // its LP: the node is done either way, unless the artificial
         // columns hold part of it.
@@ -91,6 +90,44 @@ class Tree {
   }
 
  private:
+  // The node to solve next. On one stock kind the last one pushed: the tree
+  // dives for the plan a bar better than the dives' (their plans mostly meet
+  // the rounded bound already). On several kinds the open node of least
+  // bound, the last pushed among equals: what keeps such a plan from its
+  // proof is mostly the bound, which rises with every node solved this way,
+  // and a child as good as its parent is still taken at once.
+  TreeNode TakeNext(std::vector<TreeNode>& open) const {
+    size_t next = open.size() - 1;
+    if (job_.kinds.size() > 1)
+      for (size_t k = open.size() - 1; k-- > 0;)
+        if (open[k].bound < open[next].bound) next = k;
+    TreeNode node = std::move(open[next]);
+    open.erase(open.begin() + static_cast<std::ptrdiff_t>(next));
+    return node;
+  }
+
+  // On several stock kinds, the kind whose bars the LP cuts a fraction of
+  // (the most fractional; the first among equals). A plan cuts whole bars of
+  // each kind, and the split between kinds is what the cost turns on, so
+  // these branches raise the bound where one arc's do not.
+  bool ChooseKindBars(const std::vector<std::pair<int32_t, double>>& columns, Arc& chosen, double& flow) const {
+    if (job_.kinds.size() < 2) return false;
+    std::vector<double> bars(job_.kinds.size(), 0.0);
+    for (const auto& [id, x] : columns) bars[static_cast<size_t>(pool_[id].kind)] += x;
+    double chosen_distance = 1e-6;
+    bool found = false;
+    for (size_t k = 0; k < bars.size(); ++k) {
+      const double fraction = bars[k] - std::floor(bars[k]);
+      const double distance = std::min(fraction, 1.0 - fraction);
+      if (distance <= chosen_distance + 1e-9) continue;
+      found = true;
+      chosen = KindBars(static_cast<int32_t>(k));
+      flow = bars[k];
+      chosen_distance = distance;
+    }
+    return found;
+  }
+
   double RoundUp(double value) const { return RoundUpToUnit(value, job_.cost_unit); }
   double Slack() const { return job_.cost_unit > 0.0 ? 0.5 * job_.cost_unit : 1e-9 * std::max(1.0, best_cost_); }
   // No plan of a node with this bound costs less than the best.

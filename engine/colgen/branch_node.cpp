@@ -93,6 +93,7 @@ NodeResult BranchNode::Solve(const CuttingJob& job, const std::vector<ArcBound>&
     entries.clear();
     for (const auto& [t, copies] : p.counts) entries.push_back({t, static_cast<double>(copies)});
     ArcsOf(job, p, arcs_);
+    arcs_.push_back(KindBars(p.kind));
     for (const Arc& a : arcs_)
       if (auto it = rows_of_arc.find(a); it != rows_of_arc.end())
         for (size_t row : it->second) entries.push_back({static_cast<int32_t>(row), sign_of(row)});
@@ -111,6 +112,7 @@ NodeResult BranchNode::Solve(const CuttingJob& job, const std::vector<ArcBound>&
     if (job.kinds[static_cast<size_t>(p.kind)].supply() <= 0) return false;
     for (const auto& [t, copies] : p.counts)
       if (copies > job.types[static_cast<size_t>(t)].count()) return false;
+    if (closed.count(KindBars(p.kind))) return false;
     ArcsOf(job, p, arcs_);
     return !Closed(closed, arcs_);
   };
@@ -175,6 +177,7 @@ NodeResult BranchNode::Solve(const CuttingJob& job, const std::vector<ArcBound>&
   for (size_t r = 0; r < mt; ++r) limits_by_row[r] = job.types[r].count();
   std::vector<double> values(mt);
   std::map<Arc, double> arc_values;
+  std::vector<double> kind_values(job.kinds.size(), 0.0);  // the kind-bars branches' duals, by kind
   ArcPricingQuery query;
   query.job = &job;
   query.rows = &rows;
@@ -213,29 +216,37 @@ NodeResult BranchNode::Solve(const CuttingJob& job, const std::vector<ArcBound>&
       dual_value += values[r] * rhs[r];
     }
     arc_values.clear();
+    std::fill(kind_values.begin(), kind_values.end(), 0.0);
     for (size_t row = mt; row < m; ++row) {
       if (keys[row].what != 1) continue;
       const double y = std::max(pi[row], 0.0);
       dual_value += y * rhs[row];
-      if (y > 0.0) arc_values[keys[row].arc] += sign_of(row) * y;
+      if (!(y > 0.0)) continue;
+      if (IsKindBars(keys[row].arc))
+        kind_values[static_cast<size_t>(keys[row].arc.kind)] += sign_of(row) * y;
+      else
+        arc_values[keys[row].arc] += sign_of(row) * y;
     }
     double kappa = 1.0;
     std::vector<double> best(job.kinds.size(), 0.0);
     bool any = false;
     for (size_t k = 0; k < job.kinds.size(); ++k) {
-      if (job.kinds[k].supply() <= 0) continue;
+      if (job.kinds[k].supply() <= 0 || closed.count(KindBars(static_cast<int32_t>(k)))) continue;
       query.kind = static_cast<int32_t>(k);
       const double supply_dual = supply_row[k] >= 0 ? pi[static_cast<size_t>(supply_row[k])] : 0.0;
-      pricing_.Price(query, cost_of(static_cast<int32_t>(k)) + std::max(supply_dual, 0.0) + 1e-9, kColumnsPerRound,
-                     priced_, work);
-      best[k] = priced_.best * (1.0 + 1e-10);
+      // A branch on the kind's bars is worth the same to every pattern of it.
+      pricing_.Price(query, cost_of(static_cast<int32_t>(k)) + std::max(supply_dual, 0.0) - kind_values[k] + 1e-9,
+                     kColumnsPerRound, priced_, work);
+      best[k] = (priced_.best + kind_values[k]) * (1.0 + 1e-10);
       if (supply_row[k] < 0) kappa = std::max(kappa, best[k] / cost_of(static_cast<int32_t>(k)));
       for (const std::vector<int64_t>& counts : priced_.patterns) {
+        if (std::all_of(counts.begin(), counts.end(), [](int64_t c) { return c == 0; })) continue;
         // The reduced cost at the master's own duals decides.
         double reduced = cost_of(static_cast<int32_t>(k)) + supply_dual;
         for (size_t r = 0; r < mt; ++r) reduced -= pi[r] * static_cast<double>(counts[r]);
         const int32_t id = pool.Add(PatternOf(rows, counts, static_cast<int32_t>(k)));
         ArcsOf(job, pool[id], arcs_);
+        arcs_.push_back(KindBars(static_cast<int32_t>(k)));
         for (const Arc& a : arcs_)
           if (auto it = rows_of_arc.find(a); it != rows_of_arc.end())
             for (size_t row : it->second) reduced -= pi[row] * sign_of(row);

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "colgen/arc_flow.h"
+#include "colgen/branch_node.h"
 #include "colgen/column_generation.h"
 #include "random.h"
 
@@ -237,6 +240,71 @@ TEST(BranchAndPrice, MatchesAnExhaustiveSearchOnSmallJobs) {
     EXPECT_DOUBLE_EQ(outcome.bound, exhaustive.best);
     ++checked;
   }
+}
+
+// A least-cost job of 100 pieces on three kinds of limited supply whose costs
+// are not in proportion to their lengths (4.80 for 4000, 6.97 for 6000, 7.17
+// for 7000; kerf 3 on pieces and bars alike). The LP leaves a fraction of a
+// bar between the kinds, and branching on single arcs barely moves the bound
+// (hundreds of nodes without a proof); branching on each kind's bars first
+// proves the optimum in a few dozen.
+TEST(BranchAndPrice, ProvesALeastCostJobOnSeveralKindsWithinItsBudget) {
+  const std::vector<std::pair<int32_t, int32_t>> cuts = {{2341, 10}, {2339, 10}, {1827, 10}, {1717, 9},
+                                                         {1546, 9},  {1460, 7},  {1455, 10}, {992, 7},
+                                                         {987, 5},   {932, 6},   {705, 6},   {394, 11}};
+  const std::vector<std::tuple<int32_t, int32_t, double>> stock = {{4000, 26, 4.8}, {6000, 17, 6.97}, {7000, 15, 7.17}};
+  constexpr int32_t kKerf = 3;
+  CuttingJob job;
+  int32_t next = 0;
+  for (const auto& [length, count] : cuts) {
+    PieceType type;
+    type.length = length;
+    type.size = length + kKerf;
+    for (int32_t i = 0; i < count; ++i) type.pieces.push_back(next++);
+    job.types.push_back(type);
+  }
+  for (const auto& [length, supply, cost] : stock) {
+    StockKind kind;
+    kind.length = length;
+    kind.capacity = length + kKerf;
+    kind.cost = cost;
+    for (int32_t i = 0; i < supply; ++i) kind.records.push_back(static_cast<int32_t>(job.kinds.size()) * 100 + i);
+    job.kinds.push_back(kind);
+  }
+  job.cost_unit = CostUnit(job.kinds);
+  ASSERT_TRUE(TreeApplies(job));
+
+  struct Best {
+    const CuttingJob* job;
+    double cost;
+    std::vector<std::string> faults;
+  } best{&job, 1e9, {}};
+  const TreePlanSink sink{[](void* data, const PatternPool& pool, const TreeBars& bars) {
+                            Best& b = *static_cast<Best*>(data);
+                            std::vector<int32_t> used(b.job->kinds.size(), 0);
+                            double cost = 0.0;
+                            for (const auto& [id, copies] : bars) {
+                              const Pattern& p = pool[id];
+                              int64_t filled = 0;
+                              for (const auto& [t, n] : p.counts) filled += b.job->types[static_cast<size_t>(t)].size * n;
+                              if (filled > b.job->kinds[static_cast<size_t>(p.kind)].capacity)
+                                b.faults.push_back("a pattern overfills its bar");
+                              used[static_cast<size_t>(p.kind)] += copies;
+                              cost += b.job->kinds[static_cast<size_t>(p.kind)].cost * copies;
+                            }
+                            for (size_t k = 0; k < used.size(); ++k)
+                              if (used[k] > b.job->kinds[k].supply()) b.faults.push_back("more bars than the supply");
+                            b.cost = std::min(b.cost, cost);
+                            return b.cost;
+                          },
+                          &best};
+  TreeLimits limits;
+  limits.work_end = 1e8;
+  double work = 0.0;
+  const TreeOutcome outcome = BranchAndPrice(job, best.cost, 0.0, limits, sink, work);
+  EXPECT_TRUE(best.faults.empty()) << best.faults.front();
+  EXPECT_TRUE(outcome.complete) << "bound " << outcome.bound << ", best " << best.cost << ", nodes " << outcome.nodes;
+  EXPECT_NEAR(outcome.bound, best.cost, 1e-9);
 }
 
 // A whole flow on the arcs is a plan of as many bars.
