@@ -60,7 +60,7 @@ class Tree {
       const std::map<Arc, double> flows = ArcFlows(job_, pool_, lp.columns);
       Arc arc;
       double flow = 0.0;
-      if (!ChooseKindBars(lp.columns, arc, flow) && !ChooseBranchArc(flows, 1e-6, arc, flow)) {
+      if (!ChooseKindBars(lp.columns, node.bounds, arc, flow) && !ChooseBranchArc(flows, 1e-6, arc, flow)) {
         // A whole flow is a plan, and no plan of the node costs less than
         // its LP: the node is done either way, unless the artificial
         // columns hold part of it.
@@ -78,6 +78,13 @@ class Tree {
       if (!lp.artificial) RoundAndFill(lp);
       if (Closed(node.bound)) continue;
       const int64_t below = static_cast<int64_t>(std::floor(flow));
+      // Where artificial columns hold a branch's row, the patterns' flow can
+      // lie outside the node's own bounds; a child equal to the node would
+      // be solved again and again. Such a node is left, its bound kept.
+      if (!Splits(node.bounds, arc, below)) {
+        abandoned = std::min(abandoned, node.bound);
+        continue;
+      }
       auto end = std::make_shared<const NodeStart>(std::move(lp.end));
       open.push_back({Narrowed(node.bounds, arc, 0, below), node.bound, end});
       open.push_back({Narrowed(node.bounds, arc, below + 1, INT64_MAX), node.bound, end});
@@ -110,7 +117,8 @@ class Tree {
   // (the most fractional; the first among equals). A plan cuts whole bars of
   // each kind, and the split between kinds is what the cost turns on, so
   // these branches raise the bound where one arc's do not.
-  bool ChooseKindBars(const std::vector<std::pair<int32_t, double>>& columns, Arc& chosen, double& flow) const {
+  bool ChooseKindBars(const std::vector<std::pair<int32_t, double>>& columns, const std::vector<ArcBound>& bounds,
+                      Arc& chosen, double& flow) const {
     if (job_.kinds.size() < 2) return false;
     std::vector<double> bars(job_.kinds.size(), 0.0);
     for (const auto& [id, x] : columns) bars[static_cast<size_t>(pool_[id].kind)] += x;
@@ -120,12 +128,23 @@ class Tree {
       const double fraction = bars[k] - std::floor(bars[k]);
       const double distance = std::min(fraction, 1.0 - fraction);
       if (distance <= chosen_distance + 1e-9) continue;
+      if (!Splits(bounds, KindBars(static_cast<int32_t>(k)), static_cast<int64_t>(std::floor(bars[k])))) continue;
       found = true;
       chosen = KindBars(static_cast<int32_t>(k));
       flow = bars[k];
       chosen_distance = distance;
     }
     return found;
+  }
+
+  // Both children of a branch at `below` on `arc` (flow at most `below`, at
+  // least `below` + 1) are narrower than the node and not empty.
+  static bool Splits(const std::vector<ArcBound>& bounds, const Arc& arc, int64_t below) {
+    int64_t low = 0, high = INT64_MAX;
+    const auto it =
+        std::lower_bound(bounds.begin(), bounds.end(), arc, [](const ArcBound& b, const Arc& a) { return b.arc < a; });
+    if (it != bounds.end() && it->arc == arc) low = it->low, high = it->high;
+    return below >= low && below < high;
   }
 
   double RoundUp(double value) const { return RoundUpToUnit(value, job_.cost_unit); }

@@ -242,6 +242,118 @@ TEST(BranchAndPrice, MatchesAnExhaustiveSearchOnSmallJobs) {
   }
 }
 
+// The least cost of cutting `sizes` (one piece each) from at most `supply`
+// bars of each kind (capacity, cost): every partition into bars, and every
+// way to give its bars kinds that hold them.
+struct ExhaustiveWithSupply {
+  const std::vector<int64_t>& sizes;
+  const std::vector<std::tuple<int64_t, double, int32_t>>& kinds;
+  std::vector<int64_t> bars;
+  std::vector<int32_t> left;
+  double best = HUGE_VAL;
+  void Assign(size_t bar, double cost) {
+    if (cost >= best) return;
+    if (bar == bars.size()) {
+      best = cost;
+      return;
+    }
+    for (size_t k = 0; k < kinds.size(); ++k) {
+      const auto& [capacity, price, supply] = kinds[k];
+      if (capacity < bars[bar] || left[k] == 0) continue;
+      --left[k];
+      Assign(bar + 1, cost + price);
+      ++left[k];
+    }
+  }
+  void Place(size_t piece) {
+    if (piece == sizes.size()) {
+      left.clear();
+      for (const auto& kind : kinds) left.push_back(std::get<2>(kind));
+      Assign(0, 0.0);
+      return;
+    }
+    for (size_t b = 0; b < bars.size(); ++b) {
+      bars[b] += sizes[piece];
+      Place(piece + 1);
+      bars[b] -= sizes[piece];
+    }
+    bars.push_back(sizes[piece]);
+    Place(piece + 1);
+    bars.pop_back();
+  }
+};
+
+// Small jobs on two or three kinds of one to three bars each, costs out of
+// proportion to lengths, started with no plan: the tree must find the least
+// cost that trying everything finds and prove it. Limited supplies leave some nodes held up by artificial columns,
+// where the patterns' bar count can lie outside the node's own bounds.
+TEST(BranchAndPrice, MatchesAnExhaustiveSearchOnSmallJobsWithLimitedSupply) {
+  TRandom random;
+  random.Seed(26);
+  auto draw = [&](int below) { return random.Draw() % below; };
+  for (int32_t checked = 0; checked < 200;) {
+    std::vector<std::tuple<int64_t, double, int32_t>> kinds;
+    const int64_t longest = 10 + draw(20);
+    for (int k = 2 + draw(2); k > 0; --k)
+      kinds.push_back({longest / 2 + draw(static_cast<int>(longest / 2) + 1), 1.0 + draw(5), 1 + draw(3)});
+    std::sort(kinds.begin(), kinds.end());
+    CuttingJob job;
+    std::vector<int64_t> sizes;
+    int32_t next = 0;
+    for (int t = 1 + draw(4); t > 0; --t) {
+      PieceType type;
+      type.size = 1 + draw(static_cast<int>(std::get<0>(kinds.front())));
+      type.length = static_cast<int32_t>(type.size);
+      if (std::any_of(job.types.begin(), job.types.end(), [&](const PieceType& o) { return o.size == type.size; }))
+        continue;
+      for (int c = 1 + draw(2); c > 0; --c) {
+        type.pieces.push_back(next++);
+        sizes.push_back(type.size);
+      }
+      job.types.push_back(type);
+    }
+    if (sizes.size() > 6) continue;
+    std::sort(job.types.begin(), job.types.end(),
+              [](const PieceType& a, const PieceType& b) { return a.size > b.size; });
+    for (const auto& [capacity, cost, supply] : kinds) {
+      StockKind kind;
+      kind.length = static_cast<int32_t>(capacity);
+      kind.capacity = capacity;
+      kind.cost = cost;
+      for (int32_t i = 0; i < supply; ++i) kind.records.push_back(static_cast<int32_t>(job.kinds.size()) * 10 + i);
+      job.kinds.push_back(kind);
+    }
+    job.cost_unit = CostUnit(job.kinds);
+    ExhaustiveWithSupply exhaustive{sizes, kinds, {}, {}, HUGE_VAL};
+    exhaustive.Place(0);
+
+    if (exhaustive.best == HUGE_VAL) continue;  // no plan: the engine never asks the tree
+    struct Cheapest {
+      const CuttingJob* job;
+      double cost;
+    } cheapest{&job, 1e9};
+    const TreePlanSink keep{[](void* data, const PatternPool& pool, const TreeBars& bars) {
+                              Cheapest& c = *static_cast<Cheapest*>(data);
+                              double cost = 0.0;
+                              for (const auto& [id, copies] : bars)
+                                cost += c.job->kinds[static_cast<size_t>(pool[id].kind)].cost * copies;
+                              c.cost = std::min(c.cost, cost);
+                              return c.cost;
+                            },
+                            &cheapest};
+    TreeLimits limits;
+    limits.work_end = 1e8;
+    double work = 0.0;
+    const TreeOutcome outcome = BranchAndPrice(job, cheapest.cost, 0.0, limits, keep, work);
+    SCOPED_TRACE(::testing::Message() << "job " << checked << " of " << sizes.size() << " pieces, "
+                                      << kinds.size() << " kinds");
+    EXPECT_TRUE(outcome.complete) << "nodes " << outcome.nodes << ", bound " << outcome.bound;
+    EXPECT_DOUBLE_EQ(cheapest.cost, exhaustive.best);
+    EXPECT_DOUBLE_EQ(outcome.bound, exhaustive.best);
+    ++checked;
+  }
+}
+
 // A least-cost job of 100 pieces on three kinds of limited supply whose costs
 // are not in proportion to their lengths (4.80 for 4000, 6.97 for 6000, 7.17
 // for 7000; kerf 3 on pieces and bars alike). The LP leaves a fraction of a
@@ -286,7 +398,8 @@ TEST(BranchAndPrice, ProvesALeastCostJobOnSeveralKindsWithinItsBudget) {
                             for (const auto& [id, copies] : bars) {
                               const Pattern& p = pool[id];
                               int64_t filled = 0;
-                              for (const auto& [t, n] : p.counts) filled += b.job->types[static_cast<size_t>(t)].size * n;
+                              for (const auto& [t, n] : p.counts)
+                                filled += b.job->types[static_cast<size_t>(t)].size * n;
                               if (filled > b.job->kinds[static_cast<size_t>(p.kind)].capacity)
                                 b.faults.push_back("a pattern overfills its bar");
                               used[static_cast<size_t>(p.kind)] += copies;
