@@ -219,7 +219,7 @@ class Tree {
   // A plan from a node's LP: its whole bars, the rest first fit decreasing
   // on the one stock kind (jobs of one kind only).
   void RoundAndFill(const NodeResult& lp) {
-    if (job_.kinds.size() != 1) return;
+    if (job_.kinds.size() != 1) return RoundAndFillKinds(lp);
     std::vector<int64_t> left(job_.types.size());
     for (size_t t = 0; t < left.size(); ++t) left[t] = job_.types[t].count();
     TreeBars bars;
@@ -259,6 +259,79 @@ class Tree {
     }
     work_ += placed * static_cast<double>(open.size() + 1);
     for (Open& o : open) bars.push_back({pool_.Add(o.p), 1});
+    Offer(bars);
+  }
+
+  // The same on several kinds: the LP's whole bars as far as the supply
+  // holds them, the rest first fit decreasing onto bars of the kind that
+  // costs least per length and has bars left, each such bar then cut from
+  // the cheapest kind left that holds it.
+  void RoundAndFillKinds(const NodeResult& lp) {
+    std::vector<int64_t> left(job_.types.size());
+    for (size_t t = 0; t < left.size(); ++t) left[t] = job_.types[t].count();
+    std::vector<int64_t> supply(job_.kinds.size());
+    for (size_t k = 0; k < supply.size(); ++k) supply[k] = job_.kinds[k].supply();
+    TreeBars bars;
+    for (const auto& [id, x] : lp.columns) {
+      const Pattern& p = pool_[id];
+      int64_t whole = static_cast<int64_t>(std::floor(x + 1e-6));
+      whole = std::min(whole, supply[static_cast<size_t>(p.kind)]);
+      for (const auto& [t, n] : p.counts) whole = std::min<int64_t>(whole, left[static_cast<size_t>(t)] / n);
+      if (whole <= 0) continue;
+      for (const auto& [t, n] : p.counts) left[static_cast<size_t>(t)] -= n * whole;
+      supply[static_cast<size_t>(p.kind)] -= whole;
+      bars.push_back({id, static_cast<int32_t>(whole)});
+    }
+    struct Open {
+      int64_t room;
+      int32_t kind;
+      Pattern p;
+    };
+    std::vector<Open> open;
+    double placed = 0.0;
+    for (size_t t = 0; t < left.size(); ++t) {  // falling size
+      const int64_t size = job_.types[t].size;
+      for (int64_t c = 0; c < left[t]; ++c) {
+        Open* fit = nullptr;
+        for (Open& o : open)
+          if (o.room >= size) {
+            fit = &o;
+            break;
+          }
+        if (!fit) {
+          int32_t kind = -1;
+          for (size_t k = 0; k < job_.kinds.size(); ++k) {
+            const StockKind& candidate = job_.kinds[k];
+            if (supply[k] <= 0 || candidate.capacity < size) continue;
+            // Cost per length, compared without dividing.
+            if (kind < 0 || candidate.cost * static_cast<double>(job_.kinds[static_cast<size_t>(kind)].capacity) <
+                                job_.kinds[static_cast<size_t>(kind)].cost * static_cast<double>(candidate.capacity))
+              kind = static_cast<int32_t>(k);
+          }
+          if (kind < 0) return;  // no bar left holds the piece
+          --supply[static_cast<size_t>(kind)];
+          open.push_back({job_.kinds[static_cast<size_t>(kind)].capacity, kind, {}});
+          fit = &open.back();
+        }
+        fit->room -= size;
+        if (fit->p.counts.empty() || fit->p.counts.back().first != static_cast<int32_t>(t))
+          fit->p.counts.push_back({static_cast<int32_t>(t), 0});
+        ++fit->p.counts.back().second;
+        placed += 1.0;
+      }
+    }
+    work_ += placed * static_cast<double>(open.size() + 1);
+    for (Open& o : open) {
+      const int64_t used = job_.kinds[static_cast<size_t>(o.kind)].capacity - o.room;
+      ++supply[static_cast<size_t>(o.kind)];
+      for (size_t k = 0; k < job_.kinds.size(); ++k)
+        if (supply[k] > 0 && job_.kinds[k].capacity >= used &&
+            job_.kinds[k].cost < job_.kinds[static_cast<size_t>(o.kind)].cost)
+          o.kind = static_cast<int32_t>(k);
+      --supply[static_cast<size_t>(o.kind)];
+      o.p.kind = o.kind;
+      bars.push_back({pool_.Add(o.p), 1});
+    }
     Offer(bars);
   }
 
