@@ -12,11 +12,11 @@ generated jobs (seeded, so every run makes the same jobs):
                and checks that no plan is worse than the strategies' alone
                (--no-improve).
 
-  proof_targets.py SEGRA [--quick] [--timeout S] [--out DIR]
+  proof_targets.py SEGRA [--quick] [--timeout S] [--out DIR] [--parts cost,windows]
 
 Each run goes through the tool (no flags beyond the job's own) under
 `nice -n 10` and a timeout. Writes DIR/least_cost.csv and DIR/window_jobs.csv
-(DIR defaults to bench/results) and prints a summary.
+(DIR defaults to bench/results; only the parts run) and prints a summary.
 """
 
 import csv
@@ -178,17 +178,20 @@ def main():
     cost_sizes = [100, 500] if quick else [100, 300, 1000, 2000]
     window_sizes = [300, 1000] if quick else [300, 1000, 3000, 10000]
     seeds = [1] if quick else [1, 2, 3]
+    parts = args[args.index("--parts") + 1].split(",") if "--parts" in args else ["cost", "windows"]
     with tempfile.TemporaryDirectory() as folder:
-        cost_rows = least_cost(tool, cost_sizes, seeds, timeout, folder)
-        window_rows = windows(tool, window_sizes, seeds[:2], timeout, folder)
-    write_csv(os.path.join(out, "least_cost.csv"),
-              ["pieces", "seed", "status", "cpu_seconds", "cost", "bound", "gap_percent", "proven"], cost_rows)
-    write_csv(os.path.join(out, "window_jobs.csv"),
-              ["pieces", "seed", "status", "cpu_seconds", "stock_used", "bound", "gap_percent", "proven",
-               "strategies_cpu_seconds", "strategies_stock_used"], window_rows)
-    summary("least cost", cost_rows, 6)
-    worse = [r for r in window_rows if r[4] != "" and r[9] != "" and int(r[4]) > int(r[9])]
-    summary("windows", window_rows, 6, f"{len(worse)} worse than the strategies' plan")
+        if "cost" in parts:
+            cost_rows = least_cost(tool, cost_sizes, seeds, timeout, folder)
+            write_csv(os.path.join(out, "least_cost.csv"),
+                      ["pieces", "seed", "status", "cpu_seconds", "cost", "bound", "gap_percent", "proven"], cost_rows)
+            summary("least cost", cost_rows, 6)
+        if "windows" in parts:
+            window_rows = windows(tool, window_sizes, seeds[:2], timeout, folder)
+            write_csv(os.path.join(out, "window_jobs.csv"),
+                      ["pieces", "seed", "status", "cpu_seconds", "stock_used", "bound", "gap_percent", "proven",
+                       "strategies_cpu_seconds", "strategies_stock_used"], window_rows)
+            worse = [r for r in window_rows if r[4] != "" and r[9] != "" and int(r[4]) > int(r[9])]
+            summary("windows", window_rows, 6, f"{len(worse)} worse than the strategies' plan")
     return 0
 
 

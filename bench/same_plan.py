@@ -27,7 +27,18 @@ CLASSIC = [("hard28", "Hard28_BPP13.txt"), ("hard28", "Hard28_BPP709.txt"), ("ha
            ("gi_csp", "csAB125_1.txt")]
 
 
-def jobs(shared):
+def generated(folder):
+    """Two generated jobs of bench/proof_targets.py whose search ends on its
+    budget unproven at the defaults: a 300-piece window job (mitred) and a
+    300-piece least-cost job on four kinds of limited supply."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import proof_targets
+    window, _ = proof_targets.window_job(300002, 300, folder)
+    cost = proof_targets.least_cost_job(300003, 300, folder)
+    return [("window job, 300 pieces", window), ("least cost, 300 pieces", cost)]
+
+
+def jobs(shared, work):
     out = [("window-frames", [os.path.join(ROOT, "examples", "window-frames.json")]),
            ("window-frames, least cost", [os.path.join(ROOT, "examples", "window-frames.json"), "--objective",
                                           "cost"]),
@@ -38,7 +49,7 @@ def jobs(shared):
         if os.path.exists(path):
             form = "csp" if folder.endswith("_csp") else "bpp"
             out.append((folder + "/" + os.path.splitext(name)[0], ["--format", form, path]))
-    return out
+    return out + generated(work)
 
 
 def plan_of(tool, args):
@@ -67,7 +78,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     rows, all_same = [], True
-    for name, job in jobs(args.shared):
+    work = tempfile.mkdtemp()
+    for name, job in jobs(args.shared, work):
         first, proven = plan_of(args.tool, job)
         same = {"alone": 0, "loaded": 0}
         for condition in ("alone", "loaded"):
