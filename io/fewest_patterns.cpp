@@ -4,6 +4,7 @@
 #include <map>
 
 #include "check.h"
+#include "pattern_rebuild.h"
 #include "pattern_repeat.h"
 #include "saw_sequence.h"
 
@@ -87,15 +88,7 @@ class Search {
     return g;
   }
 
-  bool Fits(PlanBar& bar) const {
-    if (bar.pieces.empty()) return false;
-    if (s_.max_pieces_per_bar > 0 && static_cast<int32_t>(bar.pieces.size()) > s_.max_pieces_per_bar) return false;
-    const double used = RelayBar(bar, s_);
-    if (used > bar.stock_length - s_.trim + 1e-9) return false;
-    // A leftover the job forbids is not made by this search.
-    const bool window = s_.forbidden_leftover_max > 0;
-    return !window || !(bar.waste > s_.forbidden_leftover_min && bar.waste < s_.forbidden_leftover_max);
-  }
+  bool Fits(PlanBar& bar) const { return BarFits(bar, s_); }
 
   void Put(int bar, PlanBar value, const CuttingPattern& key) {
     const size_t b = static_cast<size_t>(bar);
@@ -264,6 +257,16 @@ class Search {
 
 }  // namespace
 
+bool BarFits(PlanBar& bar, const Settings& s) {
+  if (bar.pieces.empty()) return false;
+  if (s.max_pieces_per_bar > 0 && static_cast<int32_t>(bar.pieces.size()) > s.max_pieces_per_bar) return false;
+  const double used = RelayBar(bar, s);
+  if (used > bar.stock_length - s.trim + 1e-9) return false;
+  // A leftover the job forbids is not made by this pass.
+  const bool window = s.forbidden_leftover_max > 0;
+  return !window || !(bar.waste > s.forbidden_leftover_min && bar.waste < s.forbidden_leftover_max);
+}
+
 void RecountWaste(Plan& plan) {
   plan.total_waste = plan.offcut_length = plan.scrap_length = plan.total_kerf = 0.0;
   for (const PlanBar& bar : plan.bars) {
@@ -274,14 +277,40 @@ void RecountWaste(Plan& plan) {
   plan.waste_percent = plan.stock_used > 0 ? plan.scrap_length / double(plan.stock_used) * 100.0 : 0.0;
 }
 
+namespace {
+
+// Rounds of the rebuild and the local search; each starts from the plan the
+// round before left, whose repeated patterns seed the next rebuild. They end
+// after two rounds in a row without fewer patterns.
+void Rounds(Plan& plan, const Problem& job, int64_t budget) {
+  for (int round = 0, idle = 0; round < kRounds && idle < 2; ++round) {
+    const int was = CountPatterns(plan);
+    RebuildPatterns(plan, job, kRebuildWork);
+    Search(plan, job, budget).Run();
+    idle = CountPatterns(plan) < was ? 0 : idle + 1;
+  }
+}
+
+}  // namespace
+
 bool ReducePatterns(Plan& plan, const Problem& job, int repeat_runs, int64_t budget) {
   const int before = CountPatterns(plan);
   Plan trial = plan;
-  if (repeat_runs > 0) RepeatPatterns(trial, job, repeat_runs);
-  Search(trial, job, budget).Run();
+  Rounds(trial, job, budget);
+  // Bars the rebuild leaves alone (mitred ones) may still repeat by the
+  // engine's runs; the fewer patterns of the two ways are kept.
+  const bool left_alone = std::any_of(plan.bars.begin(), plan.bars.end(),
+                                      [&](const PlanBar& bar) { return !Rebuildable(bar, job); });
+  if (repeat_runs > 0 && left_alone) {
+    Plan repeated = plan;
+    if (RepeatPatterns(repeated, job, repeat_runs)) {
+      Rounds(repeated, job, budget);
+      if (CountPatterns(repeated) < CountPatterns(trial)) trial = std::move(repeated);
+    }
+  }
   if (CountPatterns(trial) >= before) return false;
   RecountWaste(trial);
-  if (!CheckPlan(job, trial).empty()) return false;
+  if (trial.total_waste > plan.total_waste + 1e-6 || !CheckPlan(job, trial).empty()) return false;
   plan = std::move(trial);
   return true;
 }

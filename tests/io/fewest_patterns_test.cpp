@@ -31,7 +31,14 @@ TEST(FewestPatterns, MergesPatternsOfHandPlans) {
   Problem take;  // [6 3] takes the 4 of [4 1] to become [6 4] like the two others
   take.pieces = {Piece(6, 3), Piece(4, 3), Piece(3), Piece(1)};
   take.stock = {Bar(10, 4)};
+  Problem three;  // [5 5 2] [4 4 4] [6 3 3]: no two bars merge, all three become [5 4 3] twice and [6 4 2]
+  three.pieces = {Piece(6), Piece(5, 2), Piece(4, 3), Piece(3, 2), Piece(2)};
+  three.stock = {Bar(12, 3)};
   const Case cases[] = {
+      {"three bars",
+       three,
+       {{0, {Place(1), Place(2), Place(8)}, 0}, {1, {Place(3), Place(4), Place(5)}, 0}, {2, {Place(0), Place(6), Place(7)}, 0}},
+       2},
       {"halves", halves, {{0, {Place(0), Place(1)}, 0}, {1, {Place(2), Place(3), Place(4), Place(5)}, 0}}, 1},
       {"take",
        take,
@@ -61,7 +68,9 @@ TEST(FewestPatterns, NoFewerPatternsLeavesThePlanAlone) {
 }
 
 TEST(FewestPatterns, SolvedJobsKeepBarsCostAndWaste) {
-  // A square job with many lengths and a mitred one of two materials.
+  // A square job with many lengths on two stock lengths, a mitred one of two
+  // materials, and one of repeated lengths with limited stock, at most three
+  // pieces a bar, a trim and a forbidden leftover, where the rebuild works.
   Problem square;
   square.settings.kerf = 4;
   square.settings.effort = 3;
@@ -85,17 +94,37 @@ TEST(FewestPatterns, SolvedJobsKeepBarsCostAndWaste) {
     bar.material = m;
     mitred.stock.push_back(bar);
   }
-  for (Problem* job : {&square, &mitred}) {
-    job->settings.sequence = kEngineSequence;
-    const Plan plain = SolveJob(*job);
-    job->settings.min_patterns = true;
-    const Plan fewer = SolveJob(*job);
-    EXPECT_TRUE(CheckPlan(*job, fewer).empty()) << CheckPlan(*job, fewer).front();
-    EXPECT_EQ(StockRecords(fewer), StockRecords(plain));
-    EXPECT_EQ(fewer.total_cost, plain.total_cost);
-    EXPECT_LE(fewer.total_waste, plain.total_waste + 1e-6);
-    EXPECT_EQ(fewer.patterns_before, plain.patterns);
-    EXPECT_LE(fewer.patterns, plain.patterns);
+  Problem repeated;
+  repeated.settings.kerf = 3;
+  repeated.settings.trim = 10;
+  repeated.settings.max_pieces_per_bar = 3;
+  repeated.settings.forbidden_leftover_min = 1;
+  repeated.settings.forbidden_leftover_max = 15;
+  const int32_t sizes[] = {610, 540, 470, 410, 350, 300, 260, 220, 170};
+  const int32_t counts[] = {7, 9, 6, 11, 8, 10, 9, 12, 7};
+  for (size_t k = 0; k < std::size(sizes); ++k) repeated.pieces.push_back(Piece(sizes[k], counts[k]));
+  repeated.stock = {Bar(1200, 40, 10)};
+  struct Case {
+    const char* name;
+    Problem* job;
+    bool fewer;  // the pass is known to find fewer patterns
+  };
+  for (const Case& c : {Case{"square", &square, false}, Case{"mitred", &mitred, false}, Case{"repeated", &repeated, true}}) {
+    Problem& job = *c.job;
+    job.settings.sequence = kEngineSequence;
+    job.settings.min_patterns = false;
+    const Plan plain = SolveJob(job);
+    job.settings.min_patterns = true;
+    const Plan fewer = SolveJob(job);
+    EXPECT_TRUE(CheckPlan(job, fewer).empty()) << c.name << ": " << CheckPlan(job, fewer).front();
+    EXPECT_EQ(StockRecords(fewer), StockRecords(plain)) << c.name;
+    EXPECT_EQ(fewer.total_cost, plain.total_cost) << c.name;
+    EXPECT_LE(fewer.total_waste, plain.total_waste + 1e-6) << c.name;
+    EXPECT_EQ(fewer.patterns_before, plain.patterns) << c.name;
+    if (c.fewer)
+      EXPECT_LT(fewer.patterns, plain.patterns) << c.name;
+    else
+      EXPECT_LE(fewer.patterns, plain.patterns) << c.name;
   }
 }
 

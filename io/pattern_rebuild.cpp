@@ -1,0 +1,475 @@
+#include "pattern_rebuild.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "fewest_patterns.h"
+#include "saw_sequence.h"
+
+namespace segra::io {
+
+namespace {
+
+// A bar's pieces as piece types, sorted: type 0 is the longest, so a sorted
+// list is also the cutting order, longest piece first.
+using Items = std::vector<int>;
+
+struct Bin {
+  int kind = 0;  // its stock
+  Items items;
+  int64_t free = 0;  // room left, in the sizes of the types
+};
+
+struct Pattern {
+  int kind = 0;
+  Items items;
+  auto operator<=>(const Pattern&) const = default;
+};
+
+// Pattern after pattern on bins whose pieces all fit (see the header).
+class Rebuilder {
+ public:
+  Rebuilder(std::vector<int64_t> size, std::vector<int64_t> cap, int max_pieces, int64_t budget)
+      : size_(std::move(size)), cap_(std::move(cap)), max_pieces_(max_pieces), budget_(budget) {}
+
+  // The bins laid out again: the patterns taken first, then what was left.
+  std::vector<Bin> Run(std::vector<Bin> bins) {
+    std::vector<Bin> done;
+    while (!bins.empty()) {
+      if (work_ >= budget_ || !Step(bins, done)) {
+        if (work_ >= budget_) break;
+        TakeCommonest(bins, done);
+      }
+    }
+    done.insert(done.end(), bins.begin(), bins.end());
+    return done;
+  }
+
+ private:
+  struct Candidate {
+    Pattern p;
+    int count = 0;  // its bins now
+    int most = 0;   // bins of it the pieces and bins left allow
+    int64_t slack = 0;
+  };
+
+  int64_t Used(const Items& items) const {
+    int64_t used = 0;
+    for (int t : items) used += size_[static_cast<size_t>(t)];
+    return used;
+  }
+
+  std::vector<int> Demand(const std::vector<Bin>& bins) const {
+    std::vector<int> d(size_.size(), 0);
+    for (const Bin& b : bins)
+      for (int t : b.items) ++d[static_cast<size_t>(t)];
+    return d;
+  }
+
+  // How many bins of `p` the pieces in `demand` and the `slots` allow.
+  static int Most(const Pattern& p, const std::vector<int>& demand, const std::vector<int>& slots) {
+    int most = slots[static_cast<size_t>(p.kind)];
+    for (size_t k = 0; k < p.items.size();) {
+      size_t e = k;
+      while (e < p.items.size() && p.items[e] == p.items[k]) ++e;
+      most = std::min(most, demand[static_cast<size_t>(p.items[k])] / static_cast<int>(e - k));
+      k = e;
+    }
+    return most;
+  }
+
+  // The fullest bin of `kind` from `avail` pieces of each type.
+  Items Fill(int kind, const std::vector<int>& avail) { return FillFrom(avail, 0, cap_[static_cast<size_t>(kind)], 0); }
+
+  // The fullest fill of `room` from `avail` pieces of the types from `from`
+  // on, longest first, on a bin that holds `placed` pieces already; a
+  // bounded depth-first search.
+  Items FillFrom(std::vector<int> left, size_t from, int64_t room, int placed) {
+    Items best, now;
+    int64_t best_used = 0, nodes = 0;
+    const auto dfs = [&](auto&& self, size_t first, int64_t used) -> void {
+      if (++nodes > kFillNodes || best_used == room) return;
+      if (used > best_used) best_used = used, best = now;
+      if (max_pieces_ > 0 && placed + static_cast<int>(now.size()) >= max_pieces_) return;
+      for (size_t t = first; t < left.size(); ++t) {
+        if (left[t] == 0 || used + size_[t] > room) continue;
+        --left[t];
+        now.push_back(static_cast<int>(t));
+        self(self, t, used + size_[t]);
+        now.pop_back();
+        ++left[t];
+        if (best_used == room || nodes > kFillNodes) return;
+      }
+    };
+    dfs(dfs, from, 0);
+    work_ += nodes;
+    return best;
+  }
+
+  std::vector<Candidate> Candidates(const std::vector<Bin>& bins) {
+    const std::vector<int> demand = Demand(bins);
+    std::vector<int> slots(cap_.size(), 0);
+    std::map<Pattern, int> count;
+    for (const Bin& b : bins) ++slots[static_cast<size_t>(b.kind)], ++count[{b.kind, b.items}];
+    std::set<Pattern> seen;
+    std::vector<Candidate> out;
+    const auto add = [&](Pattern p) {
+      if (p.items.empty() || !seen.insert(p).second) return;
+      const auto it = count.find(p);
+      Candidate c{p, it == count.end() ? 0 : it->second, Most(p, demand, slots),
+                  cap_[static_cast<size_t>(p.kind)] - Used(p.items)};
+      out.push_back(std::move(c));
+    };
+    for (const auto& [p, n] : count) add(p);
+    // Tight fills that could be cut m times, for the larger counts m of the
+    // pieces left.
+    std::vector<int> counts;
+    for (int d : demand)
+      if (d >= 2) counts.push_back(d), counts.push_back(d / 2);
+    std::sort(counts.rbegin(), counts.rend());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    for (size_t kind = 0; kind < cap_.size(); ++kind) {
+      if (slots[kind] == 0) continue;
+      int tried = 0;
+      for (int m : counts) {
+        if (m < 2 || m > slots[kind]) continue;
+        if (++tried > kFillsPerKind) break;
+        std::vector<int> avail(demand.size());
+        for (size_t t = 0; t < demand.size(); ++t) avail[t] = demand[t] / m;
+        add({static_cast<int>(kind), Fill(static_cast<int>(kind), avail)});
+      }
+    }
+    return out;
+  }
+
+  // One pattern cut on more bins than now; false when none could be.
+  bool Step(std::vector<Bin>& bins, std::vector<Bin>& done) {
+    int64_t free = 0;
+    for (const Bin& b : bins) free += b.free;
+    std::vector<Candidate> cands = Candidates(bins);
+    // Every bin of the pattern spends its slack out of the bins' total.
+    std::erase_if(cands, [&](const Candidate& c) { return c.most <= c.count || c.most * c.slack > free; });
+    // Most bins first, then the least slack.
+    std::stable_sort(cands.begin(), cands.end(), [](const Candidate& x, const Candidate& y) {
+      return x.most != y.most ? x.most > y.most : x.slack < y.slack;
+    });
+    int tries = 0;
+    for (const Candidate& c : cands) {
+      const int half = (c.most + c.count + 1) / 2;
+      for (int m : {c.most, half}) {
+        if (m <= c.count || (m == half && half == c.most)) continue;
+        if (++tries > kTriesPerStep || work_ >= budget_) return false;
+        std::vector<Bin> rest;
+        if (!Repair(bins, c.p, m, rest)) continue;
+        for (int k = 0; k < m; ++k) done.push_back({c.p.kind, c.p.items, c.slack});
+        bins = std::move(rest);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The pattern with the most bins is kept as it is.
+  void TakeCommonest(std::vector<Bin>& bins, std::vector<Bin>& done) {
+    std::map<Pattern, int> count;
+    for (const Bin& b : bins) ++count[{b.kind, b.items}];
+    const Pattern* best = nullptr;
+    int most = 0;
+    for (const auto& [p, n] : count)
+      if (n > most) best = &p, most = n;
+    const Pattern keep = *best;
+    std::vector<Bin> rest;
+    for (Bin& b : bins) (b.kind == keep.kind && b.items == keep.items ? done : rest).push_back(std::move(b));
+    bins = std::move(rest);
+  }
+
+  // `bins` with m of them cut as `p`: the m bins of its stock that hold the
+  // most of it turn into it; the pieces it still needs come out of the
+  // others, whose room then takes what the m bins gave up. `rest` gets the
+  // others; false when the pieces given up do not all find room.
+  bool Repair(const std::vector<Bin>& bins, const Pattern& p, int m, std::vector<Bin>& rest) {
+    work_ += static_cast<int64_t>(bins.size());
+    std::vector<int> want(size_.size(), 0);
+    for (int t : p.items) ++want[static_cast<size_t>(t)];
+    // Bins of the pattern's stock, the most of it held first.
+    std::vector<std::pair<int64_t, size_t>> order;
+    for (size_t b = 0; b < bins.size(); ++b) {
+      if (bins[b].kind != p.kind) continue;
+      int64_t held = bins[b].items == p.items ? INT64_MAX : 0;
+      if (held == 0) {
+        std::vector<int> w = want;
+        for (int t : bins[b].items)
+          if (w[static_cast<size_t>(t)] > 0) --w[static_cast<size_t>(t)], held += size_[static_cast<size_t>(t)];
+      }
+      order.emplace_back(-held, b);
+    }
+    if (static_cast<int>(order.size()) < m) return false;
+    std::partial_sort(order.begin(), order.begin() + m, order.end());
+    std::vector<char> chosen(bins.size(), 0);
+    std::vector<int> need(size_.size(), 0);
+    Items given;  // pieces the chosen bins give up
+    for (int k = 0; k < m; ++k) {
+      const Bin& bin = bins[order[static_cast<size_t>(k)].second];
+      chosen[order[static_cast<size_t>(k)].second] = 1;
+      std::vector<int> w = want;
+      for (int t : bin.items) {
+        if (w[static_cast<size_t>(t)] > 0)
+          --w[static_cast<size_t>(t)];
+        else
+          given.push_back(t);
+      }
+      for (size_t t = 0; t < w.size(); ++t) need[t] += w[t];
+    }
+    std::vector<Bin> others;
+    for (size_t b = 0; b < bins.size(); ++b)
+      if (!chosen[b]) others.push_back(bins[b]);
+    // A piece one chosen bin gives up goes to another that needs it.
+    std::erase_if(given, [&](int t) { return need[static_cast<size_t>(t)] > 0 && need[static_cast<size_t>(t)]-- > 0; });
+    std::sort(given.begin(), given.end());  // largest first
+    rest = others;
+    if (SwapRepair(need, given, rest) || (rest = std::move(others), PoolRepair(need, given, rest))) {
+      for (Bin& b : rest) std::sort(b.items.begin(), b.items.end());
+      return true;
+    }
+    return false;
+  }
+
+  // Each piece the pattern needs leaves a bin; the piece given up that best
+  // fills the room it leaves takes its place; what is still given up goes
+  // where it fits best.
+  bool SwapRepair(const std::vector<int>& need, const Items& given, std::vector<Bin>& rest) {
+    std::vector<std::vector<int>> where(size_.size());
+    for (size_t b = 0; b < rest.size(); ++b)
+      for (int t : rest[b].items) where[static_cast<size_t>(t)].push_back(static_cast<int>(b));
+    std::vector<char> placed(given.size(), 0);
+    for (size_t t = 0; t < need.size(); ++t)
+      for (int n = 0; n < need[t]; ++n)
+        if (!Swap(static_cast<int>(t), where[t], rest, given, placed)) return false;
+    work_ += static_cast<int64_t>(given.size() * rest.size());
+    for (size_t g = 0; g < given.size(); ++g)
+      if (!placed[g] && !BestFit(given[g], rest)) return false;
+    return std::none_of(rest.begin(), rest.end(), [](const Bin& b) { return b.items.empty(); });
+  }
+
+  // The pieces the pattern needs leave the roomiest bins holding them; those
+  // bins (and a few of the roomiest others) are filled again one after the
+  // other, each as full as it gets, from their pieces and those given up.
+  bool PoolRepair(const std::vector<int>& need, const Items& given, std::vector<Bin>& rest) {
+    std::vector<char> touched(rest.size(), 0);
+    for (size_t t = 0; t < need.size(); ++t)
+      for (int n = 0; n < need[t]; ++n) {
+        Bin* from = nullptr;
+        for (Bin& b : rest)
+          if ((from == nullptr || b.free > from->free) &&
+              std::find(b.items.begin(), b.items.end(), static_cast<int>(t)) != b.items.end())
+            from = &b;
+        if (from == nullptr) return false;
+        from->items.erase(std::find(from->items.begin(), from->items.end(), static_cast<int>(t)));
+        from->free += size_[t];
+        touched[static_cast<size_t>(from - rest.data())] = 1;
+      }
+    work_ += static_cast<int64_t>(rest.size() * (given.size() + 1));
+    std::vector<size_t> roomy;
+    for (size_t b = 0; b < rest.size(); ++b)
+      if (!touched[b]) roomy.push_back(b);
+    std::stable_sort(roomy.begin(), roomy.end(), [&](size_t x, size_t y) { return rest[x].free > rest[y].free; });
+    for (size_t extra : {size_t{0}, size_t{2}, size_t{6}}) {
+      if (extra > roomy.size()) break;
+      std::vector<size_t> which;
+      for (size_t b = 0; b < rest.size(); ++b)
+        if (touched[b]) which.push_back(b);
+      which.insert(which.end(), roomy.begin(), roomy.begin() + static_cast<std::ptrdiff_t>(extra));
+      std::vector<int> left(size_.size(), 0);
+      for (int t : given) ++left[static_cast<size_t>(t)];
+      for (size_t b : which)
+        for (int t : rest[b].items) ++left[static_cast<size_t>(t)];
+      std::vector<Bin> trial;
+      for (size_t b : which) trial.push_back({rest[b].kind, {}, cap_[static_cast<size_t>(rest[b].kind)]});
+      if (!FillEach(left, trial)) continue;
+      for (size_t k = 0; k < which.size(); ++k) rest[which[k]] = std::move(trial[k]);
+      return true;
+    }
+    return false;
+  }
+
+  // Fills the empty bins `trial` one after the other, each as full as the
+  // pieces `left` allow with the longest piece left on it; true when every
+  // piece found a place and no bin stays empty.
+  bool FillEach(std::vector<int>& left, std::vector<Bin>& trial) {
+    for (Bin& bin : trial) {
+      size_t first = 0;
+      while (first < left.size() && left[first] == 0) ++first;
+      if (first == left.size()) return false;
+      --left[first];
+      Items more = FillFrom(left, first, bin.free - size_[first], 1);
+      bin.items.push_back(static_cast<int>(first));
+      bin.free -= size_[first];
+      for (int t : more) --left[static_cast<size_t>(t)], bin.items.push_back(t), bin.free -= size_[static_cast<size_t>(t)];
+    }
+    return std::all_of(left.begin(), left.end(), [](int n) { return n == 0; });
+  }
+
+  bool Swap(int t, const std::vector<int>& holders, std::vector<Bin>& rest, const Items& given,
+            std::vector<char>& placed) {
+    int from = -1, into = -1;
+    int64_t best = INT64_MAX;
+    for (int b : holders) {
+      const Bin& bin = rest[static_cast<size_t>(b)];
+      if (std::find(bin.items.begin(), bin.items.end(), t) == bin.items.end()) continue;
+      const int64_t room = bin.free + size_[static_cast<size_t>(t)];
+      if (from < 0) from = b;
+      for (size_t g = 0; g < given.size(); ++g) {
+        if (placed[g] || size_[static_cast<size_t>(given[g])] > room) continue;
+        if (room - size_[static_cast<size_t>(given[g])] < best)
+          best = room - size_[static_cast<size_t>(given[g])], from = b, into = static_cast<int>(g);
+        break;  // the largest that fits fills this room best
+      }
+    }
+    if (from < 0) return false;
+    Bin& bin = rest[static_cast<size_t>(from)];
+    bin.items.erase(std::find(bin.items.begin(), bin.items.end(), t));
+    bin.free += size_[static_cast<size_t>(t)];
+    if (into >= 0) {
+      placed[static_cast<size_t>(into)] = 1;
+      bin.items.push_back(given[static_cast<size_t>(into)]);
+      bin.free -= size_[static_cast<size_t>(given[static_cast<size_t>(into)])];
+    }
+    return true;
+  }
+
+  bool Room(const Bin& b, int t) const {
+    return b.free >= size_[static_cast<size_t>(t)] &&
+           (max_pieces_ <= 0 || static_cast<int>(b.items.size()) < max_pieces_);
+  }
+
+  bool BestFit(int t, std::vector<Bin>& rest) const {
+    Bin* best = nullptr;
+    for (Bin& b : rest)
+      if (Room(b, t) && (best == nullptr || b.free < best->free)) best = &b;
+    if (best == nullptr) return false;
+    best->items.push_back(t);
+    best->free -= size_[static_cast<size_t>(t)];
+    return true;
+  }
+
+  static constexpr int64_t kFillNodes = 4000;
+  static constexpr int kFillsPerKind = 6;
+  static constexpr int kTriesPerStep = 40;
+
+  const std::vector<int64_t> size_;  // by type: its length and one cut
+  const std::vector<int64_t> cap_;   // by stock: the room for pieces and cuts
+  const int max_pieces_;
+  const int64_t budget_;
+  int64_t work_ = 0;
+};
+
+using StockKey = std::tuple<std::string, int32_t, std::string, int32_t>;
+
+bool Square(const PlacedPiece& p) { return p.angle1 == 90.0 && p.angle2 == 90.0; }
+
+int CountOf(const std::vector<PlanBar>& bars) {
+  std::set<CuttingPattern> seen;
+  for (const PlanBar& b : bars) seen.insert(PatternOf(b));
+  return static_cast<int>(seen.size());
+}
+
+// The bars `which` of `plan` laid out again; false when that gives no fewer
+// patterns among them, or a bar the job would not take.
+bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s, int64_t budget) {
+  std::vector<int32_t> lengths;
+  std::vector<StockKey> stocks;
+  for (size_t b : which) {
+    const PlanBar& bar = plan.bars[b];
+    stocks.emplace_back(bar.material, bar.stock_length, bar.stock_label, bar.stock_group);
+    for (const PlacedPiece& p : bar.pieces) lengths.push_back(p.length);
+  }
+  std::sort(lengths.rbegin(), lengths.rend());
+  lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+  std::sort(stocks.begin(), stocks.end());
+  stocks.erase(std::unique(stocks.begin(), stocks.end()), stocks.end());
+  const auto type_of = [&](int32_t length) {
+    return static_cast<int>(std::find(lengths.begin(), lengths.end(), length) - lengths.begin());
+  };
+  const auto kind_of = [&](const PlanBar& bar) {
+    const StockKey key{bar.material, bar.stock_length, bar.stock_label, bar.stock_group};
+    return static_cast<int>(std::lower_bound(stocks.begin(), stocks.end(), key) - stocks.begin());
+  };
+  std::vector<int64_t> size, cap;
+  for (int32_t l : lengths) size.push_back(int64_t{l} + s.kerf);
+  for (const StockKey& k : stocks) cap.push_back(int64_t{std::get<1>(k)} - s.trim + s.kerf);
+  // The pieces of each type, to be handed out in the plan's order.
+  std::vector<std::vector<PlacedPiece>> pool(lengths.size());
+  std::vector<Bin> bins;
+  for (size_t b : which) {
+    Bin bin{kind_of(plan.bars[b]), {}, cap[static_cast<size_t>(kind_of(plan.bars[b]))]};
+    for (const PlacedPiece& p : plan.bars[b].pieces) {
+      const int t = type_of(p.length);
+      pool[static_cast<size_t>(t)].push_back(p);
+      bin.items.push_back(t);
+      bin.free -= size[static_cast<size_t>(t)];
+    }
+    std::sort(bin.items.begin(), bin.items.end());
+    bins.push_back(std::move(bin));
+  }
+  for (auto& p : pool) std::reverse(p.begin(), p.end());
+  const std::vector<Bin> laid =
+      Rebuilder(size, cap, s.max_pieces_per_bar, budget).Run(std::move(bins));
+  // Each kind of stock's bins go to its bars in the plan's order.
+  std::vector<std::vector<size_t>> slots(stocks.size());
+  for (auto b = which.rbegin(); b != which.rend(); ++b) slots[static_cast<size_t>(kind_of(plan.bars[*b]))].push_back(*b);
+  std::vector<PlanBar> before, after;
+  std::vector<size_t> order;
+  for (const Bin& bin : laid) {
+    const size_t b = slots[static_cast<size_t>(bin.kind)].back();
+    slots[static_cast<size_t>(bin.kind)].pop_back();
+    PlanBar bar = plan.bars[b];
+    bar.pieces.clear();
+    for (int t : bin.items) {
+      bar.pieces.push_back(std::move(pool[static_cast<size_t>(t)].back()));
+      pool[static_cast<size_t>(t)].pop_back();
+    }
+    if (!BarFits(bar, s)) return false;
+    before.push_back(plan.bars[b]);
+    after.push_back(std::move(bar));
+    order.push_back(b);
+  }
+  // Bars filled to the end save their last cut, so the leftover is summed
+  // again: it must not grow.
+  double waste_before = 0.0, waste_after = 0.0;
+  for (size_t k = 0; k < after.size(); ++k) waste_before += before[k].waste, waste_after += after[k].waste;
+  if (CountOf(after) >= CountOf(before) || waste_after > waste_before + 1e-6) return false;
+  for (size_t k = 0; k < order.size(); ++k) plan.bars[order[k]] = std::move(after[k]);
+  return true;
+}
+
+}  // namespace
+
+bool Rebuildable(const PlanBar& bar, const Problem& job) {
+  if (bar.pieces.empty()) return false;
+  for (const PlacedPiece& p : bar.pieces)
+    if (!Square(p) || p.spec < 0 || p.spec >= static_cast<int32_t>(job.pieces.size()) ||
+        job.pieces[static_cast<size_t>(p.spec)].group != job.pieces[static_cast<size_t>(bar.pieces[0].spec)].group)
+      return false;
+  return true;
+}
+
+bool RebuildPatterns(Plan& plan, const Problem& job, int64_t budget) {
+  // The bars of each material and group are laid out again together.
+  std::map<std::pair<std::string, int32_t>, std::vector<size_t>> parts;
+  for (size_t b = 0; b < plan.bars.size(); ++b)
+    if (Rebuildable(plan.bars[b], job))
+      parts[{plan.bars[b].material, job.pieces[static_cast<size_t>(plan.bars[b].pieces[0].spec)].group}].push_back(b);
+  bool changed = false;
+  for (const auto& [key, which] : parts) {
+    if (which.size() < 2) continue;
+    Plan trial = plan;
+    if (!RebuildBars(trial, which, job.settings, budget)) continue;
+    plan = std::move(trial);
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace segra::io

@@ -1,0 +1,31 @@
+#pragma once
+// Fewer cutting patterns by laying the plan's square-cut bars out again,
+// pattern after pattern: each pattern (one of the plan's, or a tight fill of
+// the pieces left) is cut on as many bars as the pieces left allow, as long
+// as the pieces still left keep fitting on the bars still free. That is
+// checked by repairing the layout in hand: the bars that turn into the
+// pattern give up their other pieces, which take the place of the pieces the
+// pattern draws from the remaining bars. So a complete layout exists at
+// every step, and the pass can stop at any time.
+//
+// Every bar keeps its stock (the same bars, stock length and cost); a bar
+// whose pieces are mitred, in several groups or unknown to the job is left
+// as it is. The pieces of a material and group move between that material's
+// and group's bars only.
+
+#include <cstdint>
+
+#include "plan.h"
+
+namespace segra::io {
+
+// A bar this pass lays out again: square-cut pieces of one group, all known
+// to the job.
+bool Rebuildable(const PlanBar& bar, const Problem& job);
+
+// Changes `plan` (made for `job`) in place; true when it has fewer distinct
+// patterns. `budget` bounds the work (about one unit per bar looked at).
+// Leftover totals are left to the caller (RecountWaste), as is the check.
+bool RebuildPatterns(Plan& plan, const Problem& job, int64_t budget);
+
+}  // namespace segra::io
