@@ -281,13 +281,13 @@ namespace {
 
 // Rounds of the rebuild and the local search; each starts from the plan the
 // round before left, whose repeated patterns seed the next rebuild. They end
-// after two rounds in a row without fewer patterns.
+// at the first round without fewer patterns.
 void Rounds(Plan& plan, const Problem& job, int64_t budget) {
-  for (int round = 0, idle = 0; round < kRounds && idle < 2; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     const int was = CountPatterns(plan);
     RebuildPatterns(plan, job, kRebuildWork);
     Search(plan, job, budget).Run();
-    idle = CountPatterns(plan) < was ? 0 : idle + 1;
+    if (CountPatterns(plan) >= was) break;
   }
 }
 

@@ -38,7 +38,7 @@ constexpr int64_t kRebuildWork = 20000000;
 // Changes `plan` (made for `job`) in place; true when it has fewer patterns.
 // `repeat_runs` bounds the repeating pass's engine runs (0: no such pass),
 // `budget` the local search's candidate moves in each round.
-bool ReducePatterns(Plan& plan, const Problem& job, int repeat_runs = kRepeatRuns, int64_t budget = 300000);
+bool ReducePatterns(Plan& plan, const Problem& job, int repeat_runs = kRepeatRuns, int64_t budget = 100000);
 
 // Lays out a bar whose pieces changed; true when the job takes it: pieces on
 // it, within the stock and the most pieces per bar, no forbidden leftover.

@@ -185,6 +185,33 @@ class Rebuilder {
     bins = std::move(rest);
   }
 
+  // The bins as one repair changes them: changed bins are copied on first
+  // change, so a repair that fails costs no copy of them all.
+  class Overlay {
+   public:
+    void Reset(const std::vector<Bin>& bins) {
+      Clear();
+      base_ = &bins;
+      slot_.resize(bins.size(), -1);
+    }
+    void Clear() {
+      for (const auto& [b, bin] : copies_) slot_[b] = -1;
+      copies_.clear();
+    }
+    const Bin& Get(size_t b) const { return slot_[b] < 0 ? (*base_)[b] : copies_[static_cast<size_t>(slot_[b])].second; }
+    Bin& Edit(size_t b) {
+      if (slot_[b] < 0) slot_[b] = static_cast<int>(copies_.size()), copies_.emplace_back(b, (*base_)[b]);
+      return copies_[static_cast<size_t>(slot_[b])].second;
+    }
+    bool Changed(size_t b) const { return slot_[b] >= 0; }
+    const std::vector<std::pair<size_t, Bin>>& Copies() const { return copies_; }
+
+   private:
+    const std::vector<Bin>* base_ = nullptr;
+    std::vector<int> slot_;  // by bin: its copy, -1 when unchanged
+    std::vector<std::pair<size_t, Bin>> copies_;
+  };
+
   // `bins` with m of them cut as `p`: the m bins of its stock that hold the
   // most of it turn into it; the pieces it still needs come out of the
   // others, whose room then takes what the m bins gave up. `rest` gets the
@@ -195,24 +222,27 @@ class Rebuilder {
     for (int t : p.items) ++want[static_cast<size_t>(t)];
     // Bins of the pattern's stock, the most of it held first.
     std::vector<std::pair<int64_t, size_t>> order;
+    Items taken;
     for (size_t b = 0; b < bins.size(); ++b) {
       if (bins[b].kind != p.kind) continue;
       int64_t held = bins[b].items == p.items ? INT64_MAX : 0;
       if (held == 0) {
-        std::vector<int> w = want;
         for (int t : bins[b].items)
-          if (w[static_cast<size_t>(t)] > 0) --w[static_cast<size_t>(t)], held += size_[static_cast<size_t>(t)];
+          if (want[static_cast<size_t>(t)] > 0)
+            --want[static_cast<size_t>(t)], held += size_[static_cast<size_t>(t)], taken.push_back(t);
+        for (int t : taken) ++want[static_cast<size_t>(t)];
+        taken.clear();
       }
       order.emplace_back(-held, b);
     }
     if (static_cast<int>(order.size()) < m) return false;
     std::partial_sort(order.begin(), order.begin() + m, order.end());
-    std::vector<char> chosen(bins.size(), 0);
+    chosen_.assign(bins.size(), 0);
     std::vector<int> need(size_.size(), 0);
     Items given;  // pieces the chosen bins give up
     for (int k = 0; k < m; ++k) {
       const Bin& bin = bins[order[static_cast<size_t>(k)].second];
-      chosen[order[static_cast<size_t>(k)].second] = 1;
+      chosen_[order[static_cast<size_t>(k)].second] = 1;
       std::vector<int> w = want;
       for (int t : bin.items) {
         if (w[static_cast<size_t>(t)] > 0)
@@ -220,75 +250,129 @@ class Rebuilder {
         else
           given.push_back(t);
       }
-      for (size_t t = 0; t < w.size(); ++t) need[t] += w[t];
+      for (int t : p.items) need[static_cast<size_t>(t)] += w[static_cast<size_t>(t)], w[static_cast<size_t>(t)] = 0;
     }
-    std::vector<Bin> others;
-    for (size_t b = 0; b < bins.size(); ++b)
-      if (!chosen[b]) others.push_back(bins[b]);
     // A piece one chosen bin gives up goes to another that needs it.
     std::erase_if(given, [&](int t) { return need[static_cast<size_t>(t)] > 0 && need[static_cast<size_t>(t)]-- > 0; });
     std::sort(given.begin(), given.end());  // largest first
-    rest = others;
-    if (SwapRepair(need, given, rest) || (rest = std::move(others), PoolRepair(need, given, rest))) {
-      for (Bin& b : rest) std::sort(b.items.begin(), b.items.end());
-      return true;
+    overlay_.Reset(bins);
+    if (!SwapRepair(bins, need, given)) {
+      overlay_.Clear();
+      if (!PoolRepair(bins, need, given)) return false;
     }
-    return false;
+    for (const auto& [b, bin] : overlay_.Copies())
+      if (bin.items.empty()) return false;  // a bar cut with nothing is no bar of the plan
+    rest.clear();
+    for (size_t b = 0; b < bins.size(); ++b) {
+      if (chosen_[b]) continue;
+      rest.push_back(overlay_.Get(b));
+      if (overlay_.Changed(b)) std::sort(rest.back().items.begin(), rest.back().items.end());
+    }
+    return true;
   }
 
   // Each piece the pattern needs leaves a bin; the piece given up that best
   // fills the room it leaves takes its place; what is still given up goes
   // where it fits best.
-  bool SwapRepair(const std::vector<int>& need, const Items& given, std::vector<Bin>& rest) {
-    std::vector<std::vector<int>> where(size_.size());
-    for (size_t b = 0; b < rest.size(); ++b)
-      for (int t : rest[b].items) where[static_cast<size_t>(t)].push_back(static_cast<int>(b));
+  bool SwapRepair(const std::vector<Bin>& bins, const std::vector<int>& need, const Items& given) {
     std::vector<char> placed(given.size(), 0);
     for (size_t t = 0; t < need.size(); ++t)
       for (int n = 0; n < need[t]; ++n)
-        if (!Swap(static_cast<int>(t), where[t], rest, given, placed)) return false;
-    work_ += static_cast<int64_t>(given.size() * rest.size());
+        if (!Swap(bins, static_cast<int>(t), given, placed)) return false;
+    work_ += static_cast<int64_t>(given.size() * bins.size());
     for (size_t g = 0; g < given.size(); ++g)
-      if (!placed[g] && !BestFit(given[g], rest)) return false;
-    return std::none_of(rest.begin(), rest.end(), [](const Bin& b) { return b.items.empty(); });
+      if (!placed[g] && !BestFit(bins, given[g])) return false;
+    return true;
+  }
+
+  bool Holds(const Bin& bin, int t) const { return std::find(bin.items.begin(), bin.items.end(), t) != bin.items.end(); }
+
+  bool Swap(const std::vector<Bin>& bins, int t, const Items& given, std::vector<char>& placed) {
+    int from = -1, into = -1;
+    int64_t best = INT64_MAX;
+    for (size_t b = 0; b < bins.size(); ++b) {
+      if (chosen_[b]) continue;
+      const Bin& bin = overlay_.Get(b);
+      if (!Holds(bin, t)) continue;
+      const int64_t room = bin.free + size_[static_cast<size_t>(t)];
+      if (from < 0) from = static_cast<int>(b);
+      for (size_t g = 0; g < given.size(); ++g) {
+        if (placed[g] || size_[static_cast<size_t>(given[g])] > room) continue;
+        if (room - size_[static_cast<size_t>(given[g])] < best)
+          best = room - size_[static_cast<size_t>(given[g])], from = static_cast<int>(b), into = static_cast<int>(g);
+        break;  // the largest that fits fills this room best
+      }
+      if (best == 0) break;
+    }
+    if (from < 0) return false;
+    Bin& bin = overlay_.Edit(static_cast<size_t>(from));
+    bin.items.erase(std::find(bin.items.begin(), bin.items.end(), t));
+    bin.free += size_[static_cast<size_t>(t)];
+    if (into >= 0) {
+      placed[static_cast<size_t>(into)] = 1;
+      bin.items.push_back(given[static_cast<size_t>(into)]);
+      bin.free -= size_[static_cast<size_t>(given[static_cast<size_t>(into)])];
+    }
+    return true;
+  }
+
+  bool Room(const Bin& b, int t) const {
+    return b.free >= size_[static_cast<size_t>(t)] &&
+           (max_pieces_ <= 0 || static_cast<int>(b.items.size()) < max_pieces_);
+  }
+
+  bool BestFit(const std::vector<Bin>& bins, int t) {
+    int best = -1;
+    int64_t least = INT64_MAX;
+    for (size_t b = 0; b < bins.size(); ++b) {
+      if (chosen_[b]) continue;
+      const Bin& bin = overlay_.Get(b);
+      if (Room(bin, t) && bin.free < least) best = static_cast<int>(b), least = bin.free;
+    }
+    if (best < 0) return false;
+    Bin& bin = overlay_.Edit(static_cast<size_t>(best));
+    bin.items.push_back(t);
+    bin.free -= size_[static_cast<size_t>(t)];
+    return true;
   }
 
   // The pieces the pattern needs leave the roomiest bins holding them; those
   // bins (and a few of the roomiest others) are filled again one after the
   // other, each as full as it gets, from their pieces and those given up.
-  bool PoolRepair(const std::vector<int>& need, const Items& given, std::vector<Bin>& rest) {
-    std::vector<char> touched(rest.size(), 0);
+  bool PoolRepair(const std::vector<Bin>& bins, const std::vector<int>& need, const Items& given) {
+    work_ += static_cast<int64_t>(bins.size() * (given.size() + 1));
     for (size_t t = 0; t < need.size(); ++t)
       for (int n = 0; n < need[t]; ++n) {
-        Bin* from = nullptr;
-        for (Bin& b : rest)
-          if ((from == nullptr || b.free > from->free) &&
-              std::find(b.items.begin(), b.items.end(), static_cast<int>(t)) != b.items.end())
-            from = &b;
-        if (from == nullptr) return false;
-        from->items.erase(std::find(from->items.begin(), from->items.end(), static_cast<int>(t)));
-        from->free += size_[t];
-        touched[static_cast<size_t>(from - rest.data())] = 1;
+        int from = -1;
+        for (size_t b = 0; b < bins.size(); ++b)
+          if (!chosen_[b] && (from < 0 || overlay_.Get(b).free > overlay_.Get(static_cast<size_t>(from)).free) &&
+              Holds(overlay_.Get(b), static_cast<int>(t)))
+            from = static_cast<int>(b);
+        if (from < 0) return false;
+        Bin& bin = overlay_.Edit(static_cast<size_t>(from));
+        bin.items.erase(std::find(bin.items.begin(), bin.items.end(), static_cast<int>(t)));
+        bin.free += size_[t];
       }
-    work_ += static_cast<int64_t>(rest.size() * (given.size() + 1));
+    std::vector<size_t> which;
+    for (const auto& [b, bin] : overlay_.Copies()) which.push_back(b);
     std::vector<size_t> roomy;
-    for (size_t b = 0; b < rest.size(); ++b)
-      if (!touched[b]) roomy.push_back(b);
-    std::stable_sort(roomy.begin(), roomy.end(), [&](size_t x, size_t y) { return rest[x].free > rest[y].free; });
     for (size_t extra : {size_t{0}, size_t{2}, size_t{6}}) {
-      if (extra > roomy.size()) break;
-      std::vector<size_t> which;
-      for (size_t b = 0; b < rest.size(); ++b)
-        if (touched[b]) which.push_back(b);
-      which.insert(which.end(), roomy.begin(), roomy.begin() + static_cast<std::ptrdiff_t>(extra));
+      if (extra > 0 && roomy.empty()) {
+        for (size_t b = 0; b < bins.size(); ++b)
+          if (!chosen_[b] && !overlay_.Changed(b)) roomy.push_back(b);
+        std::stable_sort(roomy.begin(), roomy.end(), [&](size_t x, size_t y) { return bins[x].free > bins[y].free; });
+      }
+      if (extra > roomy.size() && extra > 0) break;
+      std::vector<size_t> pick = which;
+      pick.insert(pick.end(), roomy.begin(), roomy.begin() + static_cast<std::ptrdiff_t>(extra));
       std::vector<int> left(size_.size(), 0);
       for (int t : given) ++left[static_cast<size_t>(t)];
-      for (size_t b : which)
-        for (int t : rest[b].items) ++left[static_cast<size_t>(t)];
+      for (size_t b : pick)
+        for (int t : overlay_.Get(b).items) ++left[static_cast<size_t>(t)];
       std::vector<Bin> trial;
-      for (size_t b : which) trial.push_back({rest[b].kind, {}, cap_[static_cast<size_t>(rest[b].kind)]});
+      for (size_t b : pick) trial.push_back({bins[b].kind, {}, cap_[static_cast<size_t>(bins[b].kind)]});
       if (!FillEach(left, trial)) continue;
-      for (size_t k = 0; k < which.size(); ++k) rest[which[k]] = std::move(trial[k]);
+      for (size_t k = 0; k < pick.size(); ++k) overlay_.Edit(pick[k]) = std::move(trial[k]);
       return true;
     }
     return false;
@@ -311,50 +395,7 @@ class Rebuilder {
     return std::all_of(left.begin(), left.end(), [](int n) { return n == 0; });
   }
 
-  bool Swap(int t, const std::vector<int>& holders, std::vector<Bin>& rest, const Items& given,
-            std::vector<char>& placed) {
-    int from = -1, into = -1;
-    int64_t best = INT64_MAX;
-    for (int b : holders) {
-      const Bin& bin = rest[static_cast<size_t>(b)];
-      if (std::find(bin.items.begin(), bin.items.end(), t) == bin.items.end()) continue;
-      const int64_t room = bin.free + size_[static_cast<size_t>(t)];
-      if (from < 0) from = b;
-      for (size_t g = 0; g < given.size(); ++g) {
-        if (placed[g] || size_[static_cast<size_t>(given[g])] > room) continue;
-        if (room - size_[static_cast<size_t>(given[g])] < best)
-          best = room - size_[static_cast<size_t>(given[g])], from = b, into = static_cast<int>(g);
-        break;  // the largest that fits fills this room best
-      }
-    }
-    if (from < 0) return false;
-    Bin& bin = rest[static_cast<size_t>(from)];
-    bin.items.erase(std::find(bin.items.begin(), bin.items.end(), t));
-    bin.free += size_[static_cast<size_t>(t)];
-    if (into >= 0) {
-      placed[static_cast<size_t>(into)] = 1;
-      bin.items.push_back(given[static_cast<size_t>(into)]);
-      bin.free -= size_[static_cast<size_t>(given[static_cast<size_t>(into)])];
-    }
-    return true;
-  }
-
-  bool Room(const Bin& b, int t) const {
-    return b.free >= size_[static_cast<size_t>(t)] &&
-           (max_pieces_ <= 0 || static_cast<int>(b.items.size()) < max_pieces_);
-  }
-
-  bool BestFit(int t, std::vector<Bin>& rest) const {
-    Bin* best = nullptr;
-    for (Bin& b : rest)
-      if (Room(b, t) && (best == nullptr || b.free < best->free)) best = &b;
-    if (best == nullptr) return false;
-    best->items.push_back(t);
-    best->free -= size_[static_cast<size_t>(t)];
-    return true;
-  }
-
-  static constexpr int64_t kFillNodes = 4000;
+  static constexpr int64_t kFillNodes = 1000;
   static constexpr int kFillsPerKind = 6;
   static constexpr int kTriesPerStep = 40;
 
@@ -363,6 +404,8 @@ class Rebuilder {
   const int max_pieces_;
   const int64_t budget_;
   int64_t work_ = 0;
+  std::vector<char> chosen_;  // by bin, in one repair: turning into the pattern
+  Overlay overlay_;
 };
 
 using StockKey = std::tuple<std::string, int32_t, std::string, int32_t>;
