@@ -216,66 +216,21 @@ class Tree {
     return best_cost_ <= cost + Slack();
   }
 
-  // A plan from a node's LP: its whole bars, the rest first fit decreasing
-  // on the one stock kind (jobs of one kind only).
+  // A plan from a node's LP: its whole bars (on several kinds as far as the
+  // supply holds them), the rest first fit decreasing onto bars of the kind
+  // that costs least per length and has bars left, each such bar then cut
+  // from the cheapest kind left that holds it. On one kind the supply is
+  // left to Offer.
   void RoundAndFill(const NodeResult& lp) {
-    if (job_.kinds.size() != 1) return RoundAndFillKinds(lp);
+    const bool several = job_.kinds.size() > 1;
     std::vector<int64_t> left(job_.types.size());
     for (size_t t = 0; t < left.size(); ++t) left[t] = job_.types[t].count();
-    TreeBars bars;
-    for (const auto& [id, x] : lp.columns) {
-      int64_t whole = static_cast<int64_t>(std::floor(x + 1e-6));
-      for (const auto& [t, n] : pool_[id].counts) whole = std::min<int64_t>(whole, left[static_cast<size_t>(t)] / n);
-      if (whole <= 0) continue;
-      for (const auto& [t, n] : pool_[id].counts) left[static_cast<size_t>(t)] -= n * whole;
-      bars.push_back({id, static_cast<int32_t>(whole)});
-    }
-    const int64_t capacity = job_.kinds.front().capacity;
-    struct Open {
-      int64_t room;
-      Pattern p;
-    };
-    std::vector<Open> open;
-    double placed = 0.0;
-    for (size_t t = 0; t < left.size(); ++t) {  // falling size
-      const int64_t size = job_.types[t].size;
-      for (int64_t c = 0; c < left[t]; ++c) {
-        Open* fit = nullptr;
-        for (Open& o : open)
-          if (o.room >= size) {
-            fit = &o;
-            break;
-          }
-        if (!fit) {
-          open.push_back({capacity, {}});
-          fit = &open.back();
-        }
-        fit->room -= size;
-        if (fit->p.counts.empty() || fit->p.counts.back().first != static_cast<int32_t>(t))
-          fit->p.counts.push_back({static_cast<int32_t>(t), 0});
-        ++fit->p.counts.back().second;
-        placed += 1.0;
-      }
-    }
-    work_ += placed * static_cast<double>(open.size() + 1);
-    for (Open& o : open) bars.push_back({pool_.Add(o.p), 1});
-    Offer(bars);
-  }
-
-  // The same on several kinds: the LP's whole bars as far as the supply
-  // holds them, the rest first fit decreasing onto bars of the kind that
-  // costs least per length and has bars left, each such bar then cut from
-  // the cheapest kind left that holds it.
-  void RoundAndFillKinds(const NodeResult& lp) {
-    std::vector<int64_t> left(job_.types.size());
-    for (size_t t = 0; t < left.size(); ++t) left[t] = job_.types[t].count();
-    std::vector<int64_t> supply(job_.kinds.size());
-    for (size_t k = 0; k < supply.size(); ++k) supply[k] = job_.kinds[k].supply();
+    std::vector<int64_t> supply(job_.kinds.size(), INT64_MAX);
+    for (size_t k = 0; several && k < supply.size(); ++k) supply[k] = job_.kinds[k].supply();
     TreeBars bars;
     for (const auto& [id, x] : lp.columns) {
       const Pattern& p = pool_[id];
-      int64_t whole = static_cast<int64_t>(std::floor(x + 1e-6));
-      whole = std::min(whole, supply[static_cast<size_t>(p.kind)]);
+      int64_t whole = std::min(static_cast<int64_t>(std::floor(x + 1e-6)), supply[static_cast<size_t>(p.kind)]);
       for (const auto& [t, n] : p.counts) whole = std::min<int64_t>(whole, left[static_cast<size_t>(t)] / n);
       if (whole <= 0) continue;
       for (const auto& [t, n] : p.counts) left[static_cast<size_t>(t)] -= n * whole;
@@ -299,15 +254,7 @@ class Tree {
             break;
           }
         if (!fit) {
-          int32_t kind = -1;
-          for (size_t k = 0; k < job_.kinds.size(); ++k) {
-            const StockKind& candidate = job_.kinds[k];
-            if (supply[k] <= 0 || candidate.capacity < size) continue;
-            // Cost per length, compared without dividing.
-            if (kind < 0 || candidate.cost * static_cast<double>(job_.kinds[static_cast<size_t>(kind)].capacity) <
-                                job_.kinds[static_cast<size_t>(kind)].cost * static_cast<double>(candidate.capacity))
-              kind = static_cast<int32_t>(k);
-          }
+          const int32_t kind = CheapestPerLength(supply, size);
           if (kind < 0) return;  // no bar left holds the piece
           --supply[static_cast<size_t>(kind)];
           open.push_back({job_.kinds[static_cast<size_t>(kind)].capacity, kind, {}});
@@ -333,6 +280,20 @@ class Tree {
       bars.push_back({pool_.Add(o.p), 1});
     }
     Offer(bars);
+  }
+
+  // The kind with bars left that holds `size` at the least cost per length
+  // (compared without dividing; the first among equals), -1 when none.
+  int32_t CheapestPerLength(const std::vector<int64_t>& supply, int64_t size) const {
+    int32_t kind = -1;
+    for (size_t k = 0; k < job_.kinds.size(); ++k) {
+      const StockKind& candidate = job_.kinds[k];
+      if (supply[k] <= 0 || candidate.capacity < size) continue;
+      if (kind < 0 || candidate.cost * static_cast<double>(job_.kinds[static_cast<size_t>(kind)].capacity) <
+                          job_.kinds[static_cast<size_t>(kind)].cost * static_cast<double>(candidate.capacity))
+        kind = static_cast<int32_t>(k);
+    }
+    return kind;
   }
 
   const CuttingJob& job_;
