@@ -85,6 +85,34 @@ void BM_GenerateColumns_100Groups(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateColumns_100Groups)->Unit(benchmark::kMillisecond);
 
+// The exhaustive packing walk over every pattern of 10 piece groups on two
+// stock lengths, run to its budget at effort 1 (100 000 leaves): most
+// patterns met deep in the walk cannot be cut again, and passing over them
+// is the walk's cost.
+void BM_PackSearch_10Groups(benchmark::State& state) {
+  const int groups = 10;
+  part1d_array_merged parts;
+  parts.Allocate(groups);
+  for (int g = 0, first = 0; g < groups; ++g) {
+    parts[g] = part1d_group{2400 - 150 * g, 2 + g % 3, first};
+    first += parts[g].count;
+  }
+  stock1d_array_merged stock;
+  stock.Allocate(2);
+  stock[0] = stock1d_group{6000, 20, 6000.0, 0};
+  stock[1] = stock1d_group{6500, 20, 6500.0, 20};
+  TApplegate lp;
+  TActivityList patterns;
+  std::vector<int32_t> last_use(groups, -1);
+  lp.EnumeratePatterns(parts, stock, patterns, last_use);
+  for (auto _ : state) {
+    const bool finished = lp.SolveByPacking(parts, stock, patterns, 1);
+    benchmark::DoNotOptimize(finished);
+  }
+  state.counters["patterns"] = patterns.count();
+}
+BENCHMARK(BM_PackSearch_10Groups)->Unit(benchmark::kMillisecond);
+
 // The whole strategy: 1000 square pieces of 60 lengths on bars of 6000.
 void BM_RunLP_1000Pieces(benchmark::State& state) {
   std::mt19937 gen(3);
