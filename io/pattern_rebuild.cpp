@@ -44,10 +44,52 @@ class Rebuilder {
       }
     }
     done.insert(done.end(), bins.begin(), bins.end());
+    // Patterns of two bars first: taking both away is one pattern less too.
+    MergeRare(done, 2);
+    MergeRare(done, 1);
     return done;
   }
 
  private:
+  static int Distinct(const std::vector<Bin>& bins) {
+    std::set<Pattern> seen;
+    for (const Bin& b : bins) seen.insert({b.kind, b.items});
+    return static_cast<int>(seen.size());
+  }
+
+  // The bins of patterns that at most `rare` bins have: one or two of them
+  // take a pattern more bins have, the rest of them repaired to hold what
+  // they gave up; kept while that leaves fewer patterns.
+  void MergeRare(std::vector<Bin>& bins, int rare) {
+    for (bool merged = true; merged && work_ < budget_;) {
+      merged = false;
+      std::map<Pattern, int> count;
+      for (const Bin& b : bins) ++count[{b.kind, b.items}];
+      std::vector<Bin> rare_bins, kept;
+      for (Bin& b : bins) (count[{b.kind, b.items}] <= rare ? rare_bins : kept).push_back(std::move(b));
+      std::vector<std::pair<int, Pattern>> targets;
+      for (const auto& [p, n] : count)
+        if (n > rare) targets.emplace_back(-n, p);
+      std::stable_sort(targets.begin(), targets.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      const int was = static_cast<int>(count.size());
+      std::vector<Bin> rest;
+      for (const auto& [n, p] : targets) {
+        for (int m = 1; m <= 2 && !merged && work_ < budget_; ++m) {
+          if (static_cast<int>(rare_bins.size()) <= m || !Repair(rare_bins, p, m, rest)) continue;
+          std::vector<Bin> trial = kept;
+          for (int k = 0; k < m; ++k) trial.push_back({p.kind, p.items, cap_[static_cast<size_t>(p.kind)] - Used(p.items)});
+          trial.insert(trial.end(), rest.begin(), rest.end());
+          if (Distinct(trial) < was) bins = std::move(trial), merged = true;
+        }
+        if (merged) break;
+      }
+      if (!merged) {
+        bins = std::move(kept);
+        bins.insert(bins.end(), rare_bins.begin(), rare_bins.end());
+      }
+    }
+  }
+
   struct Candidate {
     Pattern p;
     int count = 0;  // its bins now

@@ -6,7 +6,9 @@
 // checked by repairing the layout in hand: the bars that turn into the
 // pattern give up their other pieces, which take the place of the pieces the
 // pattern draws from the remaining bars. So a complete layout exists at
-// every step, and the pass can stop at any time.
+// every step, and the pass can stop at any time. Last, the bars of patterns
+// one or two bars have take a pattern more bars have, the others of them
+// repaired the same way.
 //
 // Every bar keeps its stock (the same bars, stock length and cost); a bar
 // whose pieces are mitred, in several groups or unknown to the job is left
