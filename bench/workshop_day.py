@@ -180,6 +180,29 @@ def day(tool, lines):
         ]
 
 
+def pattern_floor(path, bars):
+    """Fewest patterns any plan on `bars` bars can have (a sound bound, often weak). Every bar but the
+    first of each pattern holds only pieces beyond the first of their size, and at this bar count each
+    bar is filled to at least the capacity less the total slack: so those bars are at most the repeated
+    pieces' length over that fill, and at most their count over the fewest of them reaching it (their
+    count when the slack passes a bar)."""
+    values = [int(x) for x in open(path).read().split()]
+    capacity, sizes = values[1], values[2:2 + values[0]]
+    fill = capacity - (bars * capacity - sum(sizes))
+    seen, repeated = set(), []
+    for size in sizes:
+        (repeated.append(size) if size in seen else seen.add(size))
+    if fill <= 0:  # a bar may hold a single piece
+        return max(1, bars - len(repeated))
+    repeated.sort(reverse=True)
+    fewest, reached = 0, 0
+    while reached < fill and fewest < len(repeated):
+        reached += repeated[fewest]
+        fewest += 1
+    copies = 0 if reached < fill else min(sum(repeated) // fill, len(repeated) // fewest)
+    return max(1, bars - copies)
+
+
 def classic(tool, shared, limit, lines):
     optima = {}
     with open(os.path.join(shared, "bench", "optima.csv")) as f:
@@ -192,14 +215,21 @@ def classic(tool, shared, limit, lines):
         for file in files:
             with tempfile.TemporaryDirectory() as tmp:
                 out = os.path.join(tmp, "plan.json")
+                # The pass's processor time: the run with it less the run
+                # without (the engine is deterministic, so both plan alike).
+                cpu_without, cpu_with = [0.0], [0.0]
+                run(tool, ["--format", "bpp", os.path.join(folder, file), "--min-patterns", "off", "--json", out],
+                    cpu_without)
                 seconds = run(tool, ["--format", "bpp", os.path.join(folder, file), "--min-patterns", "on",
-                                     "--json", out])
+                                     "--json", out], cpu_with)
                 plan = json.load(open(out))
             instance = os.path.splitext(file)[0]
             optimum = optima.get((name, instance))
             results.append({"set": name, "instance": instance, "optimum": optimum, "bars": len(plan["bars"]),
                             "patterns_without": plan["saw"]["patterns_before"],
-                            "patterns_with": plan["saw"]["patterns"], "seconds": "%.2f" % seconds})
+                            "patterns_with": plan["saw"]["patterns"], "seconds": "%.2f" % seconds,
+                            "pass_cpu_seconds": "%.2f" % max(cpu_with[0] - cpu_without[0], 0.0),
+                            "patterns_at_least": pattern_floor(os.path.join(folder, file), len(plan["bars"]))})
     with open(os.path.join(ROOT, "bench", "results", "min_patterns.csv"), "w", newline="") as f:
         w = csv.DictWriter(f, fieldnames=list(results[0]))
         w.writeheader()
@@ -210,10 +240,18 @@ def classic(tool, shared, limit, lines):
         "Each instance solved once with `--min-patterns on` (defaults otherwise); the plan JSON gives the",
         "distinct cutting patterns before the pass (the plan without the setting: the pass runs after the",
         "engine, which is deterministic) and after it, at the same bars. Counted where the plan meets the",
-        "known optimum. Per instance: `min_patterns.csv`.",
+        "known optimum. Per instance: `min_patterns.csv`. The pass's processor time is that of the run with",
+        "the setting less that of the run without (user + system; the machine is shared, so small figures",
+        "are noisy).",
         "",
-        "| set | instances at the optimum | patterns without | patterns with | reduction % | median reduction % |",
-        "|---|---|---|---|---|---|",
+        "'bound %' is the most reduction a plan at the same bars could reach by a simple sound bound",
+        "(`pattern_floor`: only pieces beyond the first of their size can make up a pattern's second bar, and",
+        "each bar holds at least the capacity less the total slack); it is weak, so a set can fall well short",
+        "of it, but where it is below 20 the target is out of reach.",
+        "",
+        "| set | instances at the optimum | patterns without | patterns with | reduction % | median reduction % "
+        "| bound % | pass CPU s, median | pass CPU s, most |",
+        "|---|---|---|---|---|---|---|---|---|",
     ]
     for name in SETS:
         rows = [r for r in results if r["set"] == name and r["optimum"] == r["bars"]]
@@ -222,9 +260,11 @@ def classic(tool, shared, limit, lines):
         without = sum(r["patterns_without"] for r in rows)
         with_ = sum(r["patterns_with"] for r in rows)
         each = sorted(100.0 * (r["patterns_without"] - r["patterns_with"]) / r["patterns_without"] for r in rows)
-        lines.append("| %s | %d | %d | %d | %.1f | %.1f |" % (name, len(rows), without, with_,
-                                                              100.0 * (without - with_) / without,
-                                                              each[len(each) // 2]))
+        cpu = sorted(float(r["pass_cpu_seconds"]) for r in rows)
+        floor = sum(min(r["patterns_at_least"], r["patterns_without"]) for r in rows)
+        lines.append("| %s | %d | %d | %d | %.1f | %.1f | %.1f | %.2f | %.2f |" % (
+            name, len(rows), without, with_, 100.0 * (without - with_) / without, each[len(each) // 2],
+            100.0 * (without - floor) / without, cpu[len(cpu) // 2], cpu[-1]))
     lines.append("")
 
 
