@@ -268,6 +268,23 @@ def classic(tool, shared, limit, lines):
     lines.append("")
 
 
+def kept_section(path, heading):
+    """The lines of a section of the results file as it stands (up to the
+    next section), so that a part skipped this time keeps its last figures."""
+    if not os.path.exists(path):
+        return []
+    out = []
+    for line in open(path).read().split("\n"):
+        if line.startswith("## "):
+            if out:
+                break
+            if line != heading:
+                continue
+        if out or line == heading:
+            out.append(line)
+    return out
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--tool", default=os.path.join(ROOT, "build", "cli", "segra"))
@@ -279,12 +296,17 @@ def main():
     lines = ["# Workshop jobs: materials, orders, the saw's sequence and fewest patterns", "",
              "Run: `bench/workshop_day.py%s` on the 2-core machine (other builds beside it)." %
              (" --limit %d" % args.limit if args.limit else ""), ""]
+    results = os.path.join(ROOT, "bench", "results", "workshop_day.md")
     if not args.skip_day:
         day(args.tool, lines)
+    else:
+        lines += kept_section(results, "## A workshop's day")
     if not args.skip_classic and os.path.isdir(os.path.join(args.shared, "bench")):
         classic(args.tool, args.shared, args.limit, lines)
+    else:
+        lines += kept_section(results, "## Fewest patterns on the classic instances")
     os.makedirs(os.path.join(ROOT, "bench", "results"), exist_ok=True)
-    with open(os.path.join(ROOT, "bench", "results", "workshop_day.md"), "w") as f:
+    with open(results, "w") as f:
         f.write("\n".join(lines))
     print("\n".join(lines))
 
