@@ -25,7 +25,9 @@ struct Bin {
 struct Pattern {
   int kind = 0;
   Items items;
-  auto operator<=>(const Pattern&) const = default;
+  // Written out: the page's older standard library has no <=> for vectors.
+  bool operator<(const Pattern& o) const { return std::tie(kind, items) < std::tie(o.kind, o.items); }
+  bool operator==(const Pattern& o) const { return kind == o.kind && items == o.items; }
 };
 
 // Pattern after pattern on bins whose pieces all fit (see the header).
