@@ -12,14 +12,6 @@ namespace segra::io {
 
 namespace {
 
-using StockKey = std::tuple<std::string, int32_t, std::string, int32_t>;
-StockKey StockOf(const PlanBar& bar) { return {bar.material, bar.stock_length, bar.stock_label, bar.stock_group}; }
-
-bool SquareCut(const PlanBar& bar) {
-  return std::all_of(bar.pieces.begin(), bar.pieces.end(),
-                     [](const PlacedPiece& p) { return p.angle1 == 90.0 && p.angle2 == 90.0; });
-}
-
 // The part of sorted multiset `a` that sorted multiset `b` does not hold.
 std::vector<int> Minus(const std::vector<int>& a, const std::vector<int>& b) {
   std::vector<int> out;
@@ -219,7 +211,7 @@ class Search {
       if (count_[p] > 0 && static_cast<int>(p) != pattern_[static_cast<size_t>(a)]) targets.push_back(static_cast<int>(p));
     std::stable_sort(targets.begin(), targets.end(),
                      [&](int x, int y) { return count_[static_cast<size_t>(x)] > count_[static_cast<size_t>(y)]; });
-    const StockKey stock = StockOf(bar);
+    const BarStock stock = StockOf(bar);
     for (int target : targets) {
       const int t = representative_[static_cast<size_t>(target)];
       if (t < 0 || StockOf(plan_.bars[static_cast<size_t>(t)]) != stock) continue;

@@ -452,24 +452,15 @@ class Rebuilder {
   Overlay overlay_;
 };
 
-using StockKey = std::tuple<std::string, int32_t, std::string, int32_t>;
-
-bool Square(const PlacedPiece& p) { return p.angle1 == 90.0 && p.angle2 == 90.0; }
-
-int CountOf(const std::vector<PlanBar>& bars) {
-  std::set<CuttingPattern> seen;
-  for (const PlanBar& b : bars) seen.insert(PatternOf(b));
-  return static_cast<int>(seen.size());
-}
 
 // The bars `which` of `plan` laid out again; false when that gives no fewer
 // patterns among them, or a bar the job would not take.
 bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s, int64_t budget) {
   std::vector<int32_t> lengths;
-  std::vector<StockKey> stocks;
+  std::vector<BarStock> stocks;
   for (size_t b : which) {
     const PlanBar& bar = plan.bars[b];
-    stocks.emplace_back(bar.material, bar.stock_length, bar.stock_label, bar.stock_group);
+    stocks.push_back(StockOf(bar));
     for (const PlacedPiece& p : bar.pieces) lengths.push_back(p.length);
   }
   std::sort(lengths.rbegin(), lengths.rend());
@@ -480,12 +471,11 @@ bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s
     return static_cast<int>(std::find(lengths.begin(), lengths.end(), length) - lengths.begin());
   };
   const auto kind_of = [&](const PlanBar& bar) {
-    const StockKey key{bar.material, bar.stock_length, bar.stock_label, bar.stock_group};
-    return static_cast<int>(std::lower_bound(stocks.begin(), stocks.end(), key) - stocks.begin());
+    return static_cast<int>(std::lower_bound(stocks.begin(), stocks.end(), StockOf(bar)) - stocks.begin());
   };
   std::vector<int64_t> size, cap;
   for (int32_t l : lengths) size.push_back(int64_t{l} + s.kerf);
-  for (const StockKey& k : stocks) cap.push_back(int64_t{std::get<1>(k)} - s.trim + s.kerf);
+  for (const BarStock& k : stocks) cap.push_back(int64_t{std::get<1>(k)} - s.trim + s.kerf);
   // The pieces of each type, to be handed out in the plan's order.
   std::vector<std::vector<PlacedPiece>> pool(lengths.size());
   std::vector<Bin> bins;
@@ -526,7 +516,7 @@ bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s
   // again: it must not grow.
   double waste_before = 0.0, waste_after = 0.0;
   for (size_t k = 0; k < after.size(); ++k) waste_before += before[k].waste, waste_after += after[k].waste;
-  if (CountOf(after) >= CountOf(before) || waste_after > waste_before + 1e-6) return false;
+  if (CountPatterns(after) >= CountPatterns(before) || waste_after > waste_before + 1e-6) return false;
   for (size_t k = 0; k < order.size(); ++k) plan.bars[order[k]] = std::move(after[k]);
   return true;
 }
@@ -534,9 +524,9 @@ bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s
 }  // namespace
 
 bool Rebuildable(const PlanBar& bar, const Problem& job) {
-  if (bar.pieces.empty()) return false;
+  if (bar.pieces.empty() || !SquareCut(bar)) return false;
   for (const PlacedPiece& p : bar.pieces)
-    if (!Square(p) || p.spec < 0 || p.spec >= static_cast<int32_t>(job.pieces.size()) ||
+    if (p.spec < 0 || p.spec >= static_cast<int32_t>(job.pieces.size()) ||
         job.pieces[static_cast<size_t>(p.spec)].group != job.pieces[static_cast<size_t>(bar.pieces[0].spec)].group)
       return false;
   return true;

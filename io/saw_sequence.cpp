@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <numeric>
+#include <set>
 
 namespace segra::io {
 
@@ -263,9 +264,19 @@ std::vector<int> PatternIds(const Plan& plan) {
   return ids;
 }
 
-int CountPatterns(const Plan& plan) {
-  const std::vector<int> ids = PatternIds(plan);
-  return ids.empty() ? 0 : *std::max_element(ids.begin(), ids.end()) + 1;
+int CountPatterns(const Plan& plan) { return CountPatterns(plan.bars); }
+
+int CountPatterns(const std::vector<PlanBar>& bars) {
+  std::set<CuttingPattern> seen;
+  for (const PlanBar& bar : bars) seen.insert(PatternOf(bar));
+  return static_cast<int>(seen.size());
+}
+
+BarStock StockOf(const PlanBar& bar) { return {bar.material, bar.stock_length, bar.stock_label, bar.stock_group}; }
+
+bool SquareCut(const PlanBar& bar) {
+  return std::all_of(bar.pieces.begin(), bar.pieces.end(),
+                     [](const PlacedPiece& p) { return p.angle1 == 90.0 && p.angle2 == 90.0; });
 }
 
 int CountSetups(const Plan& plan) {

@@ -31,9 +31,17 @@ using PieceCut = std::tuple<int32_t, int64_t, int64_t>;
 using CuttingPattern = std::tuple<std::string, int32_t, std::string, int32_t, std::vector<PieceCut>>;
 CuttingPattern PatternOf(const PlanBar& bar);
 
+// The stock a bar is cut from as the saw sees it: material, stock length,
+// label and group.
+using BarStock = std::tuple<std::string, int32_t, std::string, int32_t>;
+BarStock StockOf(const PlanBar& bar);
+// Every piece of the bar cut square at both ends.
+bool SquareCut(const PlanBar& bar);
+
 // The pattern of every bar as a number, 0, 1, ... in order of first appearance.
 std::vector<int> PatternIds(const Plan& plan);
 int CountPatterns(const Plan& plan);
+int CountPatterns(const std::vector<PlanBar>& bars);
 // Set-ups along the bars as they stand: the first bar, and each bar whose
 // pattern differs from the bar before it.
 int CountSetups(const Plan& plan);

@@ -89,11 +89,15 @@ NodeResult BranchNode::Solve(const CuttingJob& job, const std::vector<ArcBound>&
   std::vector<int32_t> pool_of_column;
   std::vector<int32_t> column_of_pattern;
   std::vector<std::pair<int32_t, double>> entries;
+  // The keys of a pattern's branch rows: its arcs and its kind's bars.
+  auto branch_arcs = [&](const Pattern& p) {
+    ArcsOf(job, p, arcs_);
+    arcs_.push_back(KindBars(p.kind));
+  };
   auto pattern_entries = [&](const Pattern& p) {
     entries.clear();
     for (const auto& [t, copies] : p.counts) entries.push_back({t, static_cast<double>(copies)});
-    ArcsOf(job, p, arcs_);
-    arcs_.push_back(KindBars(p.kind));
+    branch_arcs(p);
     for (const Arc& a : arcs_)
       if (auto it = rows_of_arc.find(a); it != rows_of_arc.end())
         for (size_t row : it->second) entries.push_back({static_cast<int32_t>(row), sign_of(row)});
@@ -245,8 +249,7 @@ NodeResult BranchNode::Solve(const CuttingJob& job, const std::vector<ArcBound>&
         double reduced = cost_of(static_cast<int32_t>(k)) + supply_dual;
         for (size_t r = 0; r < mt; ++r) reduced -= pi[r] * static_cast<double>(counts[r]);
         const int32_t id = pool.Add(PatternOf(rows, counts, static_cast<int32_t>(k)));
-        ArcsOf(job, pool[id], arcs_);
-        arcs_.push_back(KindBars(static_cast<int32_t>(k)));
+        branch_arcs(pool[id]);
         for (const Arc& a : arcs_)
           if (auto it = rows_of_arc.find(a); it != rows_of_arc.end())
             for (size_t row : it->second) reduced -= pi[row] * sign_of(row);

@@ -8,6 +8,15 @@
 namespace segra {
 namespace {
 
+// One piece of `length` and one stock bar of 10: the length search replaces
+// the bar with each candidate length.
+void OnePieceOnOneBar(TSegra& engine, int length) {
+  engine.SetStockCount(1);
+  engine.SetStock(0, 10, 0);
+  engine.SetPartCount(1);
+  engine.SetPart(0, length, 90, 90, 0);
+}
+
 struct Seen {
   TSegra* engine = nullptr;
   std::vector<int> lengths;
@@ -34,10 +43,7 @@ TEST(LengthSearch, ReportsEveryCandidateAndWidensAStepThatTriesTooMany) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TSegra engine;
-    engine.SetStockCount(1);
-    engine.SetStock(0, 10, 0);
-    engine.SetPartCount(1);
-    engine.SetPart(0, c.piece, 90, 90, 0);
+    OnePieceOnOneBar(engine, c.piece);
     engine.SetLengthSearch(c.min, c.max, c.step);
     Seen seen;
     seen.engine = &engine;
@@ -115,10 +121,7 @@ TEST(LengthSearch, TrySetTakesOnlyRangesSearchedAsAskedAndARefusalKeepsThePrevio
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TSegra engine;
-    engine.SetStockCount(1);
-    engine.SetStock(0, 10, 0);
-    engine.SetPartCount(1);
-    engine.SetPart(0, 1, 90, 90, 0);  // no longer than any candidate: the search starts at min
+    OnePieceOnOneBar(engine, 1);  // no longer than any candidate: the search starts at min
     engine.SetLengthSearch(500, 700, 100);
     Call call{&engine, c.min, c.max, c.step};
     if (c.from) {
