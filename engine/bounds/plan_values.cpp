@@ -48,3 +48,107 @@ double LeastPlanCostFrom(double bound, const std::vector<BarPrice>& prices, doub
 }
 
 }  // namespace segra
+
+namespace segra {
+
+namespace {
+
+// Depth-first over the kinds, dearest per length first, the cheapest last
+// (its count then follows from the rest). A kind's count is cut off where the
+// partial cost plus the least cost of covering what is left with the cheaper
+// kinds (fractional bars, within their supplies: a valid floor) reaches the
+// best sum so far; that floor only rises with the count, since each bar of
+// the dearer kind costs at least what the cheaper ones charge for its length.
+class CoveringSearch {
+ public:
+  CoveringSearch(const std::vector<BarLine>& lines, const std::vector<int64_t>& costs, int64_t need, int64_t target,
+                 int64_t best, int64_t max_nodes)
+      : lines_(lines), costs_(costs), need_(need), target_(target), best_(best), max_nodes_(max_nodes) {
+    held_after_.assign(lines.size() + 1, 0);
+    for (size_t k = lines.size(); k-- > 0;) held_after_[k] = held_after_[k + 1] + lines[k].high * lines[k].capacity;
+  }
+
+  // False when the step limit ended the listing.
+  bool Run(int64_t& best, int64_t& nodes) {
+    Visit(0, 0, 0);
+    nodes += nodes_;
+    best = best_;
+    return nodes_ <= max_nodes_;
+  }
+
+ private:
+  void Visit(size_t k, int64_t cost, int64_t held) {
+    if (++nodes_ > max_nodes_) return;
+    const BarLine& line = lines_[k];
+    const int64_t c = costs_[k];
+    if (k + 1 == lines_.size()) {
+      int64_t n = line.low;
+      if (held + n * line.capacity < need_) n = std::max(n, Ceil(need_ - held, line.capacity));
+      if (cost + n * c < target_) n = std::max(n, Ceil(target_ - cost, c));
+      if (n <= line.high && cost + n * c < best_) best_ = cost + n * c;
+      return;
+    }
+    for (int64_t n = line.low; n <= line.high && nodes_ <= max_nodes_; ++n) {
+      const int64_t now = cost + n * c;
+      if (now >= best_) return;
+      const int64_t now_held = held + n * line.capacity;
+      if (now_held + held_after_[k + 1] < need_) continue;
+      if (static_cast<double>(now) + Floor(k + 1, need_ - now_held) >= static_cast<double>(best_) - 1e-9) return;
+      Visit(k + 1, now, now_held);
+    }
+  }
+
+  // The least cost of holding `left` more with kinds k.. (cheapest per
+  // length last), their least counts taken first.
+  double Floor(size_t k, int64_t left) const {
+    double cost = 0.0;
+    for (size_t j = k; j < lines_.size(); ++j) {
+      cost += static_cast<double>(lines_[j].low * costs_[j]);
+      left -= lines_[j].low * lines_[j].capacity;
+    }
+    for (size_t j = lines_.size(); j-- > k && left > 0;) {
+      const int64_t room = (lines_[j].high - lines_[j].low) * lines_[j].capacity;
+      const int64_t take = std::min(room, left);
+      cost += static_cast<double>(costs_[j]) * static_cast<double>(take) / static_cast<double>(lines_[j].capacity);
+      left -= take;
+    }
+    return cost;
+  }
+
+  static int64_t Ceil(int64_t a, int64_t b) { return a <= 0 ? 0 : (a + b - 1) / b; }
+
+  const std::vector<BarLine>& lines_;
+  const std::vector<int64_t>& costs_;
+  int64_t need_, target_, best_, max_nodes_;
+  int64_t nodes_ = 0;
+  std::vector<int64_t> held_after_;
+};
+
+}  // namespace
+
+double LeastCoveringCost(double bound, double above, std::vector<BarLine> lines, int64_t need, double unit,
+                         int64_t max_nodes, int64_t& nodes) {
+  if (!(unit > 0.0) || lines.empty() || bound >= above) return bound;
+  for (const BarLine& l : lines)
+    if (l.high < std::max<int64_t>(l.low, 0)) return above;  // no plan takes that many and that few
+  std::erase_if(lines, [](const BarLine& l) { return l.high <= 0 || l.capacity <= 0; });
+  if (lines.empty()) return bound;
+  std::stable_sort(lines.begin(), lines.end(), [](const BarLine& a, const BarLine& b) {
+    return a.cost * static_cast<double>(b.capacity) > b.cost * static_cast<double>(a.capacity);
+  });
+  std::vector<int64_t> costs;
+  for (BarLine& l : lines) {
+    l.low = std::max<int64_t>(l.low, 0);
+    costs.push_back(std::llround(l.cost / unit));
+    if (costs.back() <= 0) return bound;
+  }
+  const int64_t target = static_cast<int64_t>(std::ceil(bound / unit - 1e-6));
+  const int64_t limit = std::llround(above / unit);
+  int64_t best = limit;
+  CoveringSearch search(lines, costs, need, target, limit, max_nodes);
+  if (!search.Run(best, nodes)) return bound;
+  if (best >= limit) return above;
+  return std::max(bound, static_cast<double>(best) * unit);
+}
+
+}  // namespace segra

@@ -22,4 +22,21 @@ struct BarPrice {
 double LeastPlanCostFrom(double bound, const std::vector<BarPrice>& prices, double unit,
                          int64_t max_steps = 4000000);
 
+// A stock kind as LeastCoveringCost sees it: what a bar costs (a whole
+// multiple of the unit), what it holds, and how many bars a plan may take.
+struct BarLine {
+  double cost = 0.0;
+  int64_t capacity = 0;
+  int64_t low = 0, high = 0;
+};
+
+// The least sum of whole bars' costs that is at least `bound` and whose bars
+// hold at least `need` together, each kind taking `low` to `high` bars; only
+// sums below `above` (a cost some plan has) are listed, and `above` is the
+// answer when none is. `bound` when the listing would take more than
+// `max_nodes` steps or the costs have no unit. The steps taken are added to
+// `nodes`.
+double LeastCoveringCost(double bound, double above, std::vector<BarLine> lines, int64_t need, double unit,
+                         int64_t max_nodes, int64_t& nodes);
+
 }  // namespace segra

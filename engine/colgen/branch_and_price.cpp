@@ -5,11 +5,16 @@
 #include <map>
 #include <memory>
 
+#include "bounds/plan_values.h"
 #include "colgen/arc_flow.h"
 
 namespace segra {
 
 namespace {
+
+// Enough to list the sums near the bound on a few kinds of some hundreds of
+// bars each; a node past it keeps its LP bound.
+constexpr int64_t kCoveringSteps = 200000;
 
 struct TreeNode {
   std::vector<ArcBound> bounds;  // by rising arc
@@ -51,7 +56,7 @@ class Tree {
       SetSupplyRows();
       node_limits_.cutoff = best_cost_ - Slack();
       NodeResult lp = node_lp_.Solve(job_, node.bounds, node.start.get(), pool_, node_limits_, work_);
-      node.bound = std::max(node.bound, lp.bound);
+      node.bound = PlanCostFrom(std::max(node.bound, lp.bound), node.bounds);
       if (!lp.finished) {
         open.push_back(std::move(node));  // the work or a stop ended it: still open
         break;
@@ -145,6 +150,36 @@ class Tree {
         std::lower_bound(bounds.begin(), bounds.end(), arc, [](const ArcBound& b, const Arc& a) { return b.arc < a; });
     if (it != bounds.end() && it->arc == arc) low = it->low, high = it->high;
     return below >= low && below < high;
+  }
+
+  // The least cost at or above `bound` that a plan of the node can have: on
+  // several kinds, whole bars of each within the node's counts of it and its
+  // supply, holding the pieces' sizes together (each piece takes at least
+  // its size of some bar). Costs between the LP's and the best plan's are
+  // often out of reach that way, which closes the node as a fraction of a
+  // bar closes it on one kind.
+  double PlanCostFrom(double bound, const std::vector<ArcBound>& bounds) {
+    if (job_.kinds.size() < 2 || !(job_.cost_unit > 0.0)) return bound;
+    std::vector<BarLine> lines;
+    for (size_t k = 0; k < job_.kinds.size(); ++k) {
+      const StockKind& kind = job_.kinds[k];
+      if (kind.share >= 0) return bound;  // level copies share their bars
+      BarLine line{kind.cost, kind.capacity, 0, kind.supply()};
+      const Arc bars = KindBars(static_cast<int32_t>(k));
+      const auto it = std::lower_bound(bounds.begin(), bounds.end(), bars,
+                                       [](const ArcBound& b, const Arc& a) { return b.arc < a; });
+      if (it != bounds.end() && it->arc == bars) {
+        line.low = std::max(line.low, it->low);
+        line.high = std::min(line.high, it->high);
+      }
+      lines.push_back(line);
+    }
+    int64_t need = 0;
+    for (const PieceType& type : job_.types) need += type.size * type.count();
+    int64_t steps = 0;
+    const double value = LeastCoveringCost(bound, best_cost_, std::move(lines), need, job_.cost_unit, kCoveringSteps, steps);
+    work_ += static_cast<double>(steps);
+    return value;
   }
 
   double RoundUp(double value) const { return RoundUpToUnit(value, job_.cost_unit); }
