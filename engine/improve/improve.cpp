@@ -39,6 +39,18 @@ constexpr double kLeastScale = 0.1;
 // times their budget: a tree closes in some hundreds of nodes where the
 // dives cannot prove anything at all.
 constexpr double kTreeShare = 3.0;
+// A mitred job's patterns must be laid out with the true geometry, which
+// the tree's arc pricing cannot do: on a job of a few hundred pieces, whose
+// dives are short (every rule dives; above, one does), the dives get
+// twice the budget instead.
+constexpr double kMitredDiveShare = 2.0;
+constexpr int64_t kManyMitredPieces = 500;
+
+int64_t Pieces(const CuttingJob& job) {
+  int64_t n = 0;
+  for (const PieceType& type : job.types) n += type.count();
+  return n;
+}
 
 // The engine's lower bound, in the search's measure, where the step's job is
 // the engine's whole input (one stock group): it prices mitres more closely
@@ -146,6 +158,7 @@ void ImprovePlan(Engine& engine, SolutionSegra& plan, const part1d_array& P, con
     // no longer spends a second on a few dozen pieces.
     const double scale = std::max(kLeastScale, static_cast<double>(job.types.size()) / kTypesPerBudget);
     limits.work_budget = (kBaseWork + kWorkPerEffort * engine.effort_level) * scale;
+    if (job.mitred && Pieces(job) <= kManyMitredPieces) limits.work_budget *= kMitredDiveShare;
     limits.max_discrepancies = engine.effort_level >= 100 ? 3 : engine.effort_level >= 20 ? 2 : 1;
     limits.deadline_ms = engine.State().deadline_ms;
     limits.known_bound = WholeJobBound(engine, plan);
