@@ -11,11 +11,14 @@ generated jobs (seeded, so every run makes the same jobs):
                counts the jobs with a bound, the plans within 0.5 % of it,
                and checks that no plan is worse than the strategies' alone
                (--no-improve).
+  small-windows  the same window jobs at 300, 350, 400 and 450 pieces, seeds
+               1 to 5: where the search has the most to prove on the fewest
+               pieces.
 
-  proof_targets.py SEGRA [--quick] [--timeout S] [--out DIR] [--parts cost,windows]
+  proof_targets.py SEGRA [--quick] [--timeout S] [--out DIR] [--parts cost,windows,small-windows]
 
 Each run goes through the tool (no flags beyond the job's own) under
-`nice -n 10` and a timeout. Writes DIR/least_cost.csv and DIR/window_jobs.csv
+`nice -n 10` and a timeout. Writes DIR/least_cost.csv, DIR/window_jobs.csv and DIR/window_small.csv
 (DIR defaults to bench/results; only the parts run) and prints a summary.
 """
 
@@ -192,6 +195,12 @@ def main():
                        "strategies_cpu_seconds", "strategies_stock_used"], window_rows)
             worse = [r for r in window_rows if r[4] != "" and r[9] != "" and int(r[4]) > int(r[9])]
             summary("windows", window_rows, 6, f"{len(worse)} worse than the strategies' plan")
+        if "small-windows" in parts:
+            small_rows = windows(tool, [300, 350, 400, 450], [1, 2, 3, 4, 5], timeout, folder)
+            write_csv(os.path.join(out, "window_small.csv"),
+                      ["pieces", "seed", "status", "cpu_seconds", "stock_used", "bound", "gap_percent", "proven",
+                       "strategies_cpu_seconds", "strategies_stock_used"], small_rows)
+            summary("small windows", small_rows, 6)
     return 0
 
 
