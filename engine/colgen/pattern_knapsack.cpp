@@ -74,7 +74,8 @@ void PatternKnapsack::SolveAll(const std::vector<int64_t>& sizes, const std::vec
     // table_cells_ cells (parts x sizes, and x piece counts under a limit)
     // branch and bound, takes over.
     const double table = static_cast<double>(parts_.size()) * static_cast<double>(largest + 1);
-    if (capacities.size() == 1 && floor > 0.0 && table > table_cells_ && SolveQuickly(largest, rules, floor, out[0]))
+    if (quick_ && capacities.size() == 1 && floor > 0.0 && table > table_cells_ &&
+        SolveQuickly(largest, rules, floor, out[0]))
       return;
     if (SolveByFillings(capacities, table > table_cells_ ? kFillingsWork : std::min(kFillingsWork, table), floor, out))
       return;

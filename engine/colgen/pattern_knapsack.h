@@ -54,6 +54,9 @@ class PatternKnapsack {
   // Most cells a table may have before the next method takes over (tests
   // lower it to reach the other methods on small cases).
   void SetTableLimit(double cells) { table_cells_ = cells; }
+  // Whether SolveAll may take the short search's filling (the default): off,
+  // every answer is exact.
+  void SetQuickSearch(bool on) { quick_ = on; }
   // Deterministic work of the last call: table cells, fillings touched, ten
   // per search node.
   double work() const { return work_; }
@@ -82,6 +85,7 @@ class PatternKnapsack {
 
   BoundedKnapsack plain_;
   double table_cells_ = 32e6;
+  bool quick_ = true;
   std::vector<Item> items_;
   std::vector<Part> parts_;
   double work_ = 0.0;

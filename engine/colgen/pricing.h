@@ -67,6 +67,8 @@ class KnapsackPricing final : public Pricing {
   // best pattern smaller than one that cannot be cut. Its upper bound holds
   // only for those smaller patterns.
   void PriceWithin(const PricingQuery& query, int32_t kind, int64_t capacity, PricedPattern& out, double& work);
+  // See PatternKnapsack::SetQuickSearch.
+  void SetQuickSearch(bool on) { knapsack_.SetQuickSearch(on); }
 
  private:
   void Sizes(const PricingQuery& query);

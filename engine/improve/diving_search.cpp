@@ -49,6 +49,13 @@ constexpr size_t kSeedTypes = 400;
 // A root LP that has not converged in half the budget may go on up to half
 // the budget times the piece types over this.
 constexpr double kTypesPerRootShare = 125.0;
+// After such a root has converged, the dives of a job of up to this many
+// types get this many budgets at least: a few hundred steps each, where one
+// budget let only the first rule finish its first dive (the others' shares
+// ran out half way down). Larger jobs keep what the root took, which already
+// brings them close to the half minute a run may take.
+constexpr size_t kMostTypesForLongDives = 250;
+constexpr double kLongDiveBudgets = 3.0;
 
 // Which column of the residual LP a dive fixes next.
 enum class Choice {
@@ -137,9 +144,14 @@ class Diver {
     // more ban on a path, twice as deep. Every round dives by each rule in
     // turn, and each rule has an equal share of the budget, so one that needs
     // long dives cannot starve the others. Same input, same rounds.
+    const double dive_budgets = job_.types.size() <= kMostTypesForLongDives ? kLongDiveBudgets : 1.0;
     budget_end_ = !extended      ? limits_.work_budget
-                  : lp.converged ? work_ + std::max(limits_.work_budget, work_)
+                  : lp.converged ? work_ + std::max(dive_budgets * limits_.work_budget, work_)
                                  : work_ + 0.5 * limits_.work_budget;
+    // The dives price exactly: their residual LPs converge in a few rounds
+    // from the root's columns, and the exact round is what bounds a node
+    // tightly enough to prune it and leaves it the columns of its optimum.
+    knapsack_.SetQuickSearch(false);
     lane_share_ = (budget_end_ - work_) / static_cast<double>(lanes_.size());
     for (int32_t round = 0; round < kWideningRounds && !SearchOver(); ++round) {
       for (size_t lane = 0; lane < lanes_.size() && !SearchOver(); ++lane) {
