@@ -115,8 +115,8 @@ class Diver {
     // plan: a large master needs more, and diving from an LP that has not
     // converged leads nowhere (its columns are far from an optimum's). Its
     // share grows with the number of types; the dives then get as much as
-    // the root took (the whole budget at least), or half the budget when the
-    // LP still has not converged. Not for mitred jobs: their types are many
+    // the root took (the whole budget at least), or the budget when the LP
+    // still has not converged. Not for mitred jobs: their types are many
     // (each length at each overlap level) and their pricing lays patterns
     // out, so the longer root costs many times its units and, on a
     // 2000-piece frame job, still ended unconverged with no better plan.
@@ -134,9 +134,13 @@ class Diver {
     if (!lp.feasible) return outcome_;
     outcome_.bound = std::max(outcome_.bound, RoundUp(lp.bound));
     // Every rule starts from the root's columns.
-    // A large mitred job's dive is long (its LPs lay patterns out): one
-    // rule, so that the first dive gets the whole budget.
-    const size_t rules = job_.mitred && Pieces(root) > kManyMitredPieces ? 1 : std::size(kDiveRules);
+    // A large mitred job's dive is long (its LPs lay patterns out), and so
+    // is one from a root that used its whole extended share (hundreds of
+    // rows, each step an LP of some tens of millions of units): one rule,
+    // so that the first dive gets the whole budget. Split three ways, the
+    // dives of the 500-type jobs measured ended a few steps down.
+    const bool long_dives = (job_.mitred && Pieces(root) > kManyMitredPieces) || (extended && !lp.converged);
+    const size_t rules = long_dives ? 1 : std::size(kDiveRules);
     lanes_.reserve(rules);
     while (lanes_.size() < rules) lanes_.push_back(lanes_.front());
     // Limited discrepancy, widened while the work budget lasts: once every
@@ -147,7 +151,7 @@ class Diver {
     const double dive_budgets = job_.types.size() <= kMostTypesForLongDives ? kLongDiveBudgets : 1.0;
     budget_end_ = !extended      ? limits_.work_budget
                   : lp.converged ? work_ + std::max(dive_budgets * limits_.work_budget, work_)
-                                 : work_ + 0.5 * limits_.work_budget;
+                                 : work_ + limits_.work_budget;
     // The dives price exactly: their residual LPs converge in a few rounds
     // from the root's columns, and the exact round is what bounds a node
     // tightly enough to prune it and leaves it the columns of its optimum.
