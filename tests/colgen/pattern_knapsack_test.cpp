@@ -155,7 +155,8 @@ TEST_P(PatternKnapsackMethods, FindTheNextBestWhenTheBestIsExcluded) {
 // the LP optimum): the short search that runs first under a floor may stop
 // early. Whatever it returns is a real filling; taken without proof only
 // when it clearly beats the floor, and then its bound still covers the best.
-// A floor just below the best leaves the answer to the exact methods.
+// A floor just below the best leaves the answer to the exact methods, as
+// does turning the short search off.
 TEST(PatternKnapsackFloor, ShortSearchOnLongBarsNeverMissesWhatTheFloorAsks) {
   PatternKnapsack knapsack;
   knapsack.SetTableLimit(1e5);  // these bars are "long"
@@ -197,6 +198,12 @@ TEST(PatternKnapsackFloor, ShortSearchOnLongBarsNeverMissesWhatTheFloorAsks) {
       } else {
         EXPECT_GT(quick[0].value, floor) << where;
         ++unproven;
+        // With the short search off, the same question gets the proven best.
+        knapsack.SetQuickSearch(false);
+        knapsack.SolveAll(in.sizes, in.limits, in.values, {capacity}, {}, quick, floor);
+        knapsack.SetQuickSearch(true);
+        EXPECT_TRUE(quick[0].exact) << where;
+        EXPECT_NEAR(quick[0].value, exact[0].value, 1e-9 * exact[0].value) << where;
       }
     }
   }
