@@ -6,35 +6,19 @@
 #include <tuple>
 
 #include "fewest_patterns.h"
+#include "laid_bins.h"
+#include "pattern_ejection.h"
 #include "saw_sequence.h"
 
 namespace segra::io {
 
 namespace {
 
-// A bar's pieces as piece types, sorted: type 0 is the longest, so a sorted
-// list is also the cutting order, longest piece first.
-using Items = std::vector<int>;
-
-struct Bin {
-  int kind = 0;  // its stock
-  Items items;
-  int64_t free = 0;  // room left, in the sizes of the types
-};
-
-struct Pattern {
-  int kind = 0;
-  Items items;
-  // Written out: the page's older standard library has no <=> for vectors.
-  bool operator<(const Pattern& o) const { return std::tie(kind, items) < std::tie(o.kind, o.items); }
-  bool operator==(const Pattern& o) const { return kind == o.kind && items == o.items; }
-};
-
 // Pattern after pattern on bins whose pieces all fit (see the header).
 class Rebuilder {
  public:
-  Rebuilder(std::vector<int64_t> size, std::vector<int64_t> cap, int max_pieces, int64_t budget)
-      : size_(std::move(size)), cap_(std::move(cap)), max_pieces_(max_pieces), budget_(budget) {}
+  Rebuilder(const BinRoom& room, int64_t budget)
+      : size_(room.size), cap_(room.cap), max_pieces_(room.max_pieces), budget_(budget), room_(room) {}
 
   // The bins laid out again: the patterns taken first, then what was left.
   std::vector<Bin> Run(std::vector<Bin> bins) {
@@ -49,6 +33,7 @@ class Rebuilder {
     // Patterns of two bars first: taking both away is one pattern less too.
     MergeRare(done, 2);
     MergeRare(done, 1);
+    EjectPatterns(done, room_, budget_, work_);
     return done;
   }
 
@@ -262,6 +247,7 @@ class Rebuilder {
   // others; false when the pieces given up do not all find room.
   bool Repair(const std::vector<Bin>& bins, const Pattern& p, int m, std::vector<Bin>& rest) {
     work_ += static_cast<int64_t>(bins.size());
+    if (!room_.room_ok(cap_[static_cast<size_t>(p.kind)] - Used(p.items))) return false;
     std::vector<int> want(size_.size(), 0);
     for (int t : p.items) ++want[static_cast<size_t>(t)];
     // Bins of the pattern's stock, the most of it held first.
@@ -304,8 +290,10 @@ class Rebuilder {
       overlay_.Clear();
       if (!PoolRepair(bins, need, given)) return false;
     }
+    // A bar cut with nothing is no bar of the plan; a forbidden leftover is
+    // left to no bar.
     for (const auto& [b, bin] : overlay_.Copies())
-      if (bin.items.empty()) return false;  // a bar cut with nothing is no bar of the plan
+      if (bin.items.empty() || !room_.room_ok(bin.free)) return false;
     rest.clear();
     for (size_t b = 0; b < bins.size(); ++b) {
       if (chosen_[b]) continue;
@@ -447,6 +435,7 @@ class Rebuilder {
   const std::vector<int64_t> cap_;   // by stock: the room for pieces and cuts
   const int max_pieces_;
   const int64_t budget_;
+  const BinRoom& room_;
   int64_t work_ = 0;
   std::vector<char> chosen_;  // by bin, in one repair: turning into the pattern
   Overlay overlay_;
@@ -491,8 +480,13 @@ bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s
     bins.push_back(std::move(bin));
   }
   for (auto& p : pool) std::reverse(p.begin(), p.end());
-  const std::vector<Bin> laid =
-      Rebuilder(size, cap, s.max_pieces_per_bar, budget).Run(std::move(bins));
+  // A bin's room left less the last cut is its leftover.
+  const auto leftover_ok = [&s](int64_t free) {
+    const int64_t leftover = std::max<int64_t>(0, free - s.kerf);
+    return s.forbidden_leftover_max <= 0 || leftover <= s.forbidden_leftover_min || leftover >= s.forbidden_leftover_max;
+  };
+  const BinRoom room{size, cap, s.max_pieces_per_bar, leftover_ok};
+  const std::vector<Bin> laid = Rebuilder(room, budget).Run(std::move(bins));
   // Each kind of stock's bins go to its bars in the plan's order.
   std::vector<std::vector<size_t>> slots(stocks.size());
   for (auto b = which.rbegin(); b != which.rend(); ++b) slots[static_cast<size_t>(kind_of(plan.bars[*b]))].push_back(*b);
