@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "exact_repack.h"
 #include "fewest_patterns.h"
 #include "laid_bins.h"
 #include "pattern_ejection.h"
@@ -33,6 +34,7 @@ class Rebuilder {
     // Patterns of two bars first: taking both away is one pattern less too.
     MergeRare(done, 2);
     MergeRare(done, 1);
+    if (RepeatByRepacking(done, room_, budget_, work_)) MergeRare(done, 1);
     EjectPatterns(done, room_, budget_, work_);
     return done;
   }
