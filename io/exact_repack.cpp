@@ -105,9 +105,22 @@ int Distinct(const std::vector<Bin>& bins) {
   return static_cast<int>(seen.size());
 }
 
+bool Known(const std::vector<Items>& known, const Items& items) {
+  return std::find(known.begin(), known.end(), items) != known.end();
+}
+
+// Patterns of `bins` not among `known`.
+int Unknown(const std::vector<Bin>& bins, const std::vector<Items>& known) {
+  std::set<Items> seen;
+  for (const Bin& b : bins)
+    if (!Known(known, b.items)) seen.insert(b.items);
+  return static_cast<int>(seen.size());
+}
+
 }  // namespace
 
-bool RepeatByRepacking(std::vector<Bin>& bins, const BinRoom& room, int64_t budget, int64_t& work) {
+bool RepeatByRepacking(std::vector<Bin>& bins, const BinRoom& room, const std::vector<Items>& known, int64_t budget,
+                       int64_t& work) {
   if (bins.empty() || bins.size() > kMostBins) return false;
   budget = std::min(budget, work + kRepackWork);
   const int kind = bins[0].kind;
@@ -128,9 +141,10 @@ bool RepeatByRepacking(std::vector<Bin>& bins, const BinRoom& room, int64_t budg
   while (n > 1 && work < budget) {
     std::vector<int> avail(left.size());
     for (size_t t = 0; t < left.size(); ++t) avail[t] = left[t] / 2;
-    std::vector<Items> cands;
+    std::vector<Items> cands = known;
     repack.Candidates(avail, spare / 2, cands);
-    // Most copies first, then the fullest.
+    // The most bins saved first (a known pattern saves all its bins, a new
+    // one all but one), then the fullest.
     std::vector<std::tuple<int, int64_t, size_t>> order;
     for (size_t c = 0; c < cands.size(); ++c) {
       int most = n;
@@ -143,14 +157,15 @@ bool RepeatByRepacking(std::vector<Bin>& bins, const BinRoom& room, int64_t budg
         k = e;
       }
       if (cap - used > 0) most = static_cast<int>(std::min<int64_t>(most, spare / (cap - used)));
-      if (most >= 2) order.emplace_back(-most, cap - used, c);
+      const int saved = most - (c < known.size() || Known(known, cands[c]) ? 0 : 1);
+      if (saved >= 1 && most >= 1 && room.room_ok(cap - used)) order.emplace_back(-saved, cap - used, c);
     }
     std::sort(order.begin(), order.end());
     if (order.size() > kCandidates) order.resize(kCandidates);
     bool took = false;
-    for (const auto& [minus_most, waste, c] : order) {
+    for (const auto& [minus_saved, waste, c] : order) {
       if (work >= budget) break;
-      const int m = -minus_most;
+      const int m = -minus_saved + (c < known.size() || Known(known, cands[c]) ? 0 : 1);
       std::vector<int> after = left;
       for (int t : cands[c]) after[static_cast<size_t>(t)] -= m;
       if (n == m) {
@@ -178,7 +193,7 @@ bool RepeatByRepacking(std::vector<Bin>& bins, const BinRoom& room, int64_t budg
   for (const auto& [items, m] : chosen)
     for (int k = 0; k < m; ++k) add(items);
   for (const Items& items : rest) add(items);
-  if (Distinct(laid) >= Distinct(bins)) return false;
+  if (Unknown(laid, known) >= Distinct(bins)) return false;
   bins = std::move(laid);
   return true;
 }

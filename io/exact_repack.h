@@ -15,8 +15,11 @@
 
 namespace segra::io {
 
-// True when `bins` changed, with fewer patterns. `work` grows by the
-// searches' nodes; no new pattern is tried once it reaches `budget`.
-bool RepeatByRepacking(std::vector<Bin>& bins, const BinRoom& room, int64_t budget, int64_t& work);
+// `known`: patterns of the stock's other bins, which these bins may take at
+// no cost, one bin of them or more. True when `bins` changed, with fewer
+// patterns not among `known`. `work` grows by the searches' nodes; no new
+// pattern is tried once it reaches `budget`.
+bool RepeatByRepacking(std::vector<Bin>& bins, const BinRoom& room, const std::vector<Items>& known, int64_t budget,
+                       int64_t& work);
 
 }  // namespace segra::io

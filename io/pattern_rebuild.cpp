@@ -34,12 +34,42 @@ class Rebuilder {
     // Patterns of two bars first: taking both away is one pattern less too.
     MergeRare(done, 2);
     MergeRare(done, 1);
-    if (RepeatByRepacking(done, room_, budget_, work_)) MergeRare(done, 1);
+    if (RepeatByRepacking(done, room_, {}, budget_, work_)) MergeRare(done, 1);
     EjectPatterns(done, room_, budget_, work_);
+    if (RepackRare(done)) EjectPatterns(done, room_, budget_, work_);
     return done;
   }
 
  private:
+  // The bins of the rarest patterns (of at most kRareBins bins, together at
+  // most kRareRepack bins) packed anew on their own, free to take the other
+  // bins' patterns; kept when the whole has fewer patterns. This reaches
+  // layouts too large to pack anew as a whole.
+  bool RepackRare(std::vector<Bin>& done) {
+    std::map<Pattern, int> count;
+    for (const Bin& b : done) ++count[{b.kind, b.items}];
+    int most = 0;
+    size_t taken = 0;
+    for (int n = 1; n <= kRareBins; ++n) {
+      size_t more = 0;
+      for (const auto& [p, c] : count) more += c == n ? static_cast<size_t>(n) : 0;
+      if (taken + more > kRareRepack) break;
+      taken += more, most = n;
+    }
+    std::vector<Bin> sub, rest;
+    for (const Bin& b : done) (count[{b.kind, b.items}] <= most ? sub : rest).push_back(b);
+    if (sub.size() < 2 || rest.empty()) return false;
+    const int was = Distinct(done);
+    std::vector<Items> known;
+    for (const auto& [p, c] : count)
+      if (c > most && p.kind == sub[0].kind) known.push_back(p.items);
+    if (!RepeatByRepacking(sub, room_, known, budget_, work_)) return false;
+    rest.insert(rest.end(), sub.begin(), sub.end());
+    if (Distinct(rest) >= was) return false;
+    done = std::move(rest);
+    return true;
+  }
+
   static int Distinct(const std::vector<Bin>& bins) {
     std::set<Pattern> seen;
     for (const Bin& b : bins) seen.insert({b.kind, b.items});
@@ -430,6 +460,8 @@ class Rebuilder {
   }
 
   static constexpr int64_t kFillNodes = 1000;
+  static constexpr int kRareBins = 5;
+  static constexpr size_t kRareRepack = 120;
   static constexpr int kFillsPerKind = 6;
   static constexpr int kTriesPerStep = 40;
 

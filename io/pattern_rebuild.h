@@ -6,9 +6,13 @@
 // checked by repairing the layout in hand: the bars that turn into the
 // pattern give up their other pieces, which take the place of the pieces the
 // pattern draws from the remaining bars. So a complete layout exists at
-// every step, and the pass can stop at any time. Last, the bars of patterns
+// every step, and the pass can stop at any time. Then the bars of patterns
 // one or two bars have take a pattern more bars have, the others of them
-// repaired the same way.
+// repaired the same way. Where bars are full, so that no piece moves but for
+// one as long, patterns are repeated by packing the rest anew
+// (exact_repack.h); last, ejection chains end patterns by placing their
+// pieces in the others (pattern_ejection.h). A forbidden leftover is left to
+// no bar the pass lays out.
 //
 // Every bar keeps its stock (the same bars, stock length and cost); a bar
 // whose pieces are mitred, in several groups or unknown to the job is left

@@ -16,16 +16,19 @@ TEST(ExactRepack, RepeatsAPatternWhenTheRestStillPacks) {
   struct Case {
     const char* name;
     std::vector<Items> bins;
+    std::vector<Items> known;  // the other bars' patterns
     std::vector<Items> after;  // sorted; empty: left as it was
   };
   const Case cases[] = {
       // Full bars trade a piece only for one as long; packed anew, [6 4 2]
       // twice leaves 4 3 3 2 for the third.
-      {"full bars", {{0, 1, 3}, {0, 2, 2}, {1, 1, 3, 3}}, {{0, 1, 3}, {0, 1, 3}, {1, 2, 2, 3}}},
+      {"full bars", {{0, 1, 3}, {0, 2, 2}, {1, 1, 3, 3}}, {}, {{0, 1, 3}, {0, 1, 3}, {1, 2, 2, 3}}},
       // Room to spare, all of it left on one bar: [6 4 2] twice, full, and
       // 3 3 1 1.
-      {"room to spare", {{0, 2, 3}, {0, 1, 4}, {1, 2, 3, 4}}, {{0, 1, 3}, {0, 1, 3}, {2, 2, 4, 4}}},
-      {"no piece twice", {{0, 3, 4}, {1, 2}}, {}},
+      {"room to spare", {{0, 2, 3}, {0, 1, 4}, {1, 2, 3, 4}}, {}, {{0, 1, 3}, {0, 1, 3}, {2, 2, 4, 4}}},
+      // No pattern twice, but one bar takes the others' [6 4 2].
+      {"known pattern", {{0, 1, 4, 4}, {0, 2, 3, 4}}, {{0, 1, 3}}, {{0, 1, 3}, {0, 2, 4, 4, 4}}},
+      {"no piece twice", {{0, 3, 4}, {1, 2}}, {}, {}},
   };
   for (const Case& c : cases) {
     std::vector<Bin> bins;
@@ -36,7 +39,7 @@ TEST(ExactRepack, RepeatsAPatternWhenTheRestStillPacks) {
     }
     const BinRoom room{kSizes, {12}, 0, [](int64_t) { return true; }};
     int64_t work = 0;
-    EXPECT_EQ(RepeatByRepacking(bins, room, 1000000, work), !c.after.empty()) << c.name;
+    EXPECT_EQ(RepeatByRepacking(bins, room, c.known, 1000000, work), !c.after.empty()) << c.name;
     std::vector<Items> got;
     for (const Bin& b : bins) {
       int64_t used = 0;
