@@ -56,6 +56,11 @@ constexpr double kTypesPerRootShare = 125.0;
 // brings them close to the half minute a run may take.
 constexpr size_t kMostTypesForLongDives = 250;
 constexpr double kLongDiveBudgets = 3.0;
+// After a root that used its whole extended share without converging, the
+// one dive rule gets this many budgets: a dive of a 500-type job takes 80 to
+// 90 steps, the first re-solving hundreds of rows, and one budget ended such
+// a dive some 90 bars short of its end, still on course for the optimum.
+constexpr double kUnconvergedDiveBudgets = 1.5;
 
 // Which column of the residual LP a dive fixes next.
 enum class Choice {
@@ -115,10 +120,10 @@ class Diver {
     // plan: a large master needs more, and diving from an LP that has not
     // converged leads nowhere (its columns are far from an optimum's). Its
     // share grows with the number of types; the dives then get as much as
-    // the root took (the whole budget at least), or the budget when the LP
-    // still has not converged. Not for mitred jobs: their types are many
-    // (each length at each overlap level) and their pricing lays patterns
-    // out, so the longer root costs many times its units and, on a
+    // the root took (the whole budget at least), or kUnconvergedDiveBudgets
+    // when the LP still has not converged. Not for mitred jobs: their types
+    // are many (each length at each overlap level) and their pricing lays
+    // patterns out, so the longer root costs many times its units and, on a
     // 2000-piece frame job, still ended unconverged with no better plan.
     bool extended = false;
     if (lp.feasible && !lp.converged && !job_.mitred && work_ >= budget_end_ && !CannotBeatBest(root, lp) &&
@@ -151,7 +156,7 @@ class Diver {
     const double dive_budgets = job_.types.size() <= kMostTypesForLongDives ? kLongDiveBudgets : 1.0;
     budget_end_ = !extended      ? limits_.work_budget
                   : lp.converged ? work_ + std::max(dive_budgets * limits_.work_budget, work_)
-                                 : work_ + limits_.work_budget;
+                                 : work_ + kUnconvergedDiveBudgets * limits_.work_budget;
     // The dives price exactly: their residual LPs converge in a few rounds
     // from the root's columns, and the exact round is what bounds a node
     // tightly enough to prune it and leaves it the columns of its optimum.
