@@ -10,8 +10,9 @@
 // one or two bars have take a pattern more bars have, the others of them
 // repaired the same way. Where bars are full, so that no piece moves but for
 // one as long, patterns are repeated by packing the rest anew
-// (exact_repack.h); last, ejection chains end patterns by placing their
-// pieces in the others (pattern_ejection.h). A forbidden leftover is left to
+// (exact_repack.h): all the bins when they are few, else the bins of the
+// rarest patterns on their own. Ejection chains end patterns by placing
+// their pieces in the others (pattern_ejection.h). A forbidden leftover is left to
 // no bar the pass lays out.
 //
 // Every bar keeps its stock (the same bars, stock length and cost); a bar
