@@ -172,6 +172,8 @@ class Diver {
         Dive(root, 0, limits_.max_discrepancies + rule_.extra_discrepancies + round, &lp);
         lanes_[lane_].work += work_ - lane_entered_;
       }
+      if (round == 0 && extended && !lp.converged && job_.types.size() <= kMostTypesForLongDives)
+        ConvergeRoot(root, lp);
     }
     outcome_.proven = Proven();
     outcome_.work = work_;
@@ -207,6 +209,24 @@ class Diver {
     limits.work_end = std::min(budget_end_, lane_entered_ + lane_share_ - lanes_[lane_].work);
     FittedPricing pricing(knapsack_, lanes_[lane_].fit);
     return colgen_.Solve(job_, s.demand, s.supply, s.tabu, Pool(), pricing, limits, work_);
+  }
+
+  // The dives found a plan that meets the unconverged root LP's value
+  // rounded up: only a bound can end the search now, and wider dives from
+  // the same LP rarely give one. The root goes on from the pool, now with
+  // the exact pricing, whose bound at duals near the optimum is close to
+  // the LP's; on some 250-type jobs the short search's bound stayed a few
+  // hundredths of a bar below the whole number the plan meets.
+  void ConvergeRoot(const DiveState& root, ColgenResult& lp) {
+    if (SearchOver() || best_cost_ > RoundUp(lp.lp_value) + Slack()) return;
+    lane_ = 0;
+    rule_ = kDiveRules[0];
+    lane_entered_ = work_;
+    ColgenResult again = Solve(root);
+    lanes_[lane_].work += work_ - lane_entered_;
+    if (!again.feasible) return;
+    outcome_.bound = std::max(outcome_.bound, RoundUp(again.bound));
+    if (again.converged) lp = std::move(again);
   }
 
   bool LaneSpent() const { return lanes_[lane_].work + (work_ - lane_entered_) >= lane_share_; }
