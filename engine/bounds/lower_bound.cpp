@@ -35,6 +35,10 @@ int64_t CeilBound(double lp) { return static_cast<int64_t>(std::ceil(lp - 1e-6))
 // Farley bound (and L2) still hold, only weaker.
 double WorkLimit(int64_t pieces) { return 5e5 + 1e5 * static_cast<double>(pieces); }
 
+// Listing the sums of bars' costs that hold the pieces: enough for a few
+// kinds of some hundreds of bars each, a millisecond or two.
+constexpr int64_t kCoveringSteps = 200000;
+
 // Every kind once per level, the copies sharing the kind's supply.
 std::vector<CsStock> StockByLevel(const TSegraInput& engine, const OverlapLevels& levels,
                                   const std::map<std::pair<int32_t, double>, int64_t>& kinds, bool unit_cost) {
@@ -49,6 +53,28 @@ std::vector<CsStock> StockByLevel(const TSegraInput& engine, const OverlapLevels
     }
   }
   return stock;
+}
+
+// A plan's bars also hold its pieces: the sum of their least sizes is at
+// most the sum of the bars' largest capacities (over the levels), so the
+// bound may rise to the least sum of whole bars' costs that holds them too.
+// `above` is a cost some plan has or the whole stock's.
+double CoveringCost(double bound, double above, const std::map<std::pair<int32_t, double>, int64_t>& kinds,
+                    const std::vector<CsStock>& stock, const std::vector<int64_t>& sizes, double unit) {
+  if (kinds.empty()) return bound;
+  // The stock lists each kind once per level, its copies side by side.
+  const size_t per_kind = stock.size() / kinds.size();
+  std::vector<BarLine> lines;
+  size_t s = 0;
+  for (const auto& [key, supply] : kinds) {
+    int64_t capacity = 0;
+    for (size_t l = 0; l < per_kind; ++l, ++s) capacity = std::max(capacity, stock[s].capacity);
+    lines.push_back({key.second, capacity, 0, supply});
+  }
+  int64_t need = 0;
+  for (int64_t size : sizes) need += size;
+  int64_t steps = 0;
+  return LeastCoveringCost(bound, above, std::move(lines), need, unit, kCoveringSteps, steps);
 }
 
 }  // namespace
@@ -181,6 +207,7 @@ LowerBound ComputeLowerBound(const TSegraInput& engine, const KnownPlan& known, 
     result.source = "piece limit";
   }
   value = LeastPlanCostFrom(value, prices, unit);
+  value = CoveringCost(value, known_value >= 0.0 ? known_value : total_stock, kinds, stock, sizes, unit);
   if (value > total_stock * (1.0 + 1e-9)) return None("the stock runs short");
   result.value = std::max(value, 0.0);
   return result;

@@ -82,9 +82,11 @@ class CoveringSearch {
     const BarLine& line = lines_[k];
     const int64_t c = costs_[k];
     if (k + 1 == lines_.size()) {
-      int64_t n = line.low;
-      if (held + n * line.capacity < need_) n = std::max(n, Ceil(need_ - held, line.capacity));
-      if (cost + n * c < target_) n = std::max(n, Ceil(target_ - cost, c));
+      int64_t n = std::max(line.low, Ceil(need_ - held, line.capacity));
+      if (cost + n * c < target_) {
+        if (c == 0) return;  // free bars cannot lift the sum
+        n = std::max(n, Ceil(target_ - cost, c));
+      }
       if (n <= line.high && cost + n * c < best_) best_ = cost + n * c;
       return;
     }
@@ -132,7 +134,7 @@ double LeastCoveringCost(double bound, double above, std::vector<BarLine> lines,
   for (const BarLine& l : lines)
     if (l.high < std::max<int64_t>(l.low, 0)) return above;  // no plan takes that many and that few
   std::erase_if(lines, [](const BarLine& l) { return l.high <= 0 || l.capacity <= 0; });
-  if (lines.empty()) return bound;
+  if (lines.empty()) return need <= 0 && bound <= 0.0 ? bound : above;  // no bars: the sum is 0
   std::stable_sort(lines.begin(), lines.end(), [](const BarLine& a, const BarLine& b) {
     return a.cost * static_cast<double>(b.capacity) > b.cost * static_cast<double>(a.capacity);
   });
@@ -140,7 +142,7 @@ double LeastCoveringCost(double bound, double above, std::vector<BarLine> lines,
   for (BarLine& l : lines) {
     l.low = std::max<int64_t>(l.low, 0);
     costs.push_back(std::llround(l.cost / unit));
-    if (costs.back() <= 0) return bound;
+    if (costs.back() < 0) return bound;
   }
   const int64_t target = static_cast<int64_t>(std::ceil(bound / unit - 1e-6));
   const int64_t limit = std::llround(above / unit);

@@ -63,7 +63,7 @@ TEST(LeastCoveringCost, MatchesTryingEveryCountOnSmallJobs) {
     std::vector<BarLine> lines(static_cast<size_t>(draw(2, 4)));
     int64_t most = 0;
     for (BarLine& l : lines) {
-      l.cost = 0.01 * draw(100, 900);
+      l.cost = draw(0, 4) == 0 ? 0.0 : 0.01 * draw(100, 900);  // offcuts cost nothing
       l.capacity = draw(20, 70);
       l.low = draw(0, 2);
       l.high = l.low + draw(0, 6);
