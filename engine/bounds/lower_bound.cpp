@@ -35,10 +35,6 @@ int64_t CeilBound(double lp) { return static_cast<int64_t>(std::ceil(lp - 1e-6))
 // Farley bound (and L2) still hold, only weaker.
 double WorkLimit(int64_t pieces) { return 5e5 + 1e5 * static_cast<double>(pieces); }
 
-// Listing the sums of bars' costs that hold the pieces: enough for a few
-// kinds of some hundreds of bars each, a millisecond or two.
-constexpr int64_t kCoveringSteps = 200000;
-
 // Every kind once per level, the copies sharing the kind's supply.
 std::vector<CsStock> StockByLevel(const TSegraInput& engine, const OverlapLevels& levels,
                                   const std::map<std::pair<int32_t, double>, int64_t>& kinds, bool unit_cost) {
@@ -74,7 +70,7 @@ double CoveringCost(double bound, double above, const std::map<std::pair<int32_t
   int64_t need = 0;
   for (int64_t size : sizes) need += size;
   int64_t steps = 0;
-  return LeastCoveringCost(bound, above, std::move(lines), need, unit, kCoveringSteps, steps);
+  return LeastCoveringCost(bound, above, std::move(lines), need, unit, steps);
 }
 
 }  // namespace

@@ -47,10 +47,6 @@ double LeastPlanCostFrom(double bound, const std::vector<BarPrice>& prices, doub
   return bound;
 }
 
-}  // namespace segra
-
-namespace segra {
-
 namespace {
 
 // Depth-first over the kinds, dearest per length first, the cheapest last
@@ -129,7 +125,7 @@ class CoveringSearch {
 }  // namespace
 
 double LeastCoveringCost(double bound, double above, std::vector<BarLine> lines, int64_t need, double unit,
-                         int64_t max_nodes, int64_t& nodes) {
+                         int64_t& nodes, int64_t max_nodes) {
   if (!(unit > 0.0) || lines.empty() || bound >= above) return bound;
   for (const BarLine& l : lines)
     if (l.high < std::max<int64_t>(l.low, 0)) return above;  // no plan takes that many and that few

@@ -34,9 +34,10 @@ struct BarLine {
 // hold at least `need` together, each kind taking `low` to `high` bars; only
 // sums below `above` (a cost some plan has) are listed, and `above` is the
 // answer when none is. `bound` when the listing would take more than
-// `max_nodes` steps or the costs have no unit. The steps taken are added to
-// `nodes`.
+// `max_nodes` steps (the default lists the sums near a bound on a few kinds
+// of some hundreds of bars each, a millisecond or two) or the costs have no
+// unit. The steps taken are added to `nodes`.
 double LeastCoveringCost(double bound, double above, std::vector<BarLine> lines, int64_t need, double unit,
-                         int64_t max_nodes, int64_t& nodes);
+                         int64_t& nodes, int64_t max_nodes = 200000);
 
 }  // namespace segra

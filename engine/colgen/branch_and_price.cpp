@@ -12,15 +12,19 @@ namespace segra {
 
 namespace {
 
-// Enough to list the sums near the bound on a few kinds of some hundreds of
-// bars each; a node past it keeps its LP bound.
-constexpr int64_t kCoveringSteps = 200000;
-
 struct TreeNode {
   std::vector<ArcBound> bounds;  // by rising arc
   double bound = 0.0;            // proven for the node's plans (its parent's, until solved)
   std::shared_ptr<const NodeStart> start;  // the parent's end
 };
+
+// The range the node's bounds leave the flow on `arc`.
+std::pair<int64_t, int64_t> RangeOf(const std::vector<ArcBound>& bounds, const Arc& arc) {
+  const auto it =
+      std::lower_bound(bounds.begin(), bounds.end(), arc, [](const ArcBound& b, const Arc& a) { return b.arc < a; });
+  if (it != bounds.end() && it->arc == arc) return {it->low, it->high};
+  return {0, INT64_MAX};
+}
 
 // The node's bounds with the flow on `arc` kept within [low, high] too.
 std::vector<ArcBound> Narrowed(const std::vector<ArcBound>& bounds, const Arc& arc, int64_t low, int64_t high) {
@@ -39,6 +43,7 @@ class Tree {
  public:
   Tree(const CuttingJob& job, double best_cost, const TreeLimits& limits, const TreePlanSink& sink, double& work)
       : job_(job), best_cost_(best_cost), limits_(limits), sink_(sink), work_(work) {
+    for (const PieceType& type : job.types) total_size_ += type.size * type.count();
     node_limits_.stop = limits.stop;
     node_limits_.work_end = limits.work_end;
   }
@@ -145,10 +150,7 @@ class Tree {
   // Both children of a branch at `below` on `arc` (flow at most `below`, at
   // least `below` + 1) are narrower than the node and not empty.
   static bool Splits(const std::vector<ArcBound>& bounds, const Arc& arc, int64_t below) {
-    int64_t low = 0, high = INT64_MAX;
-    const auto it =
-        std::lower_bound(bounds.begin(), bounds.end(), arc, [](const ArcBound& b, const Arc& a) { return b.arc < a; });
-    if (it != bounds.end() && it->arc == arc) low = it->low, high = it->high;
+    const auto [low, high] = RangeOf(bounds, arc);
     return below >= low && below < high;
   }
 
@@ -164,20 +166,11 @@ class Tree {
     for (size_t k = 0; k < job_.kinds.size(); ++k) {
       const StockKind& kind = job_.kinds[k];
       if (kind.share >= 0) return bound;  // level copies share their bars
-      BarLine line{kind.cost, kind.capacity, 0, kind.supply()};
-      const Arc bars = KindBars(static_cast<int32_t>(k));
-      const auto it = std::lower_bound(bounds.begin(), bounds.end(), bars,
-                                       [](const ArcBound& b, const Arc& a) { return b.arc < a; });
-      if (it != bounds.end() && it->arc == bars) {
-        line.low = std::max(line.low, it->low);
-        line.high = std::min(line.high, it->high);
-      }
-      lines.push_back(line);
+      const auto [low, high] = RangeOf(bounds, KindBars(static_cast<int32_t>(k)));
+      lines.push_back({kind.cost, kind.capacity, low, std::min<int64_t>(high, kind.supply())});
     }
-    int64_t need = 0;
-    for (const PieceType& type : job_.types) need += type.size * type.count();
     int64_t steps = 0;
-    const double value = LeastCoveringCost(bound, best_cost_, std::move(lines), need, job_.cost_unit, kCoveringSteps, steps);
+    const double value = LeastCoveringCost(bound, best_cost_, std::move(lines), total_size_, job_.cost_unit, steps);
     work_ += static_cast<double>(steps);
     return value;
   }
@@ -332,6 +325,7 @@ class Tree {
   }
 
   const CuttingJob& job_;
+  int64_t total_size_ = 0;  // of every piece: what a plan's bars hold at least
   double best_cost_;
   const TreeLimits& limits_;
   TreePlanSink sink_;

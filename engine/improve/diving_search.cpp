@@ -29,10 +29,8 @@ struct DiveState {
 };
 
 // Residual demands of mitred jobs (pieces) above which a dive fixes the
-// whole bars of every column at once, and jobs above which one dive rule
-// takes the budget.
+// whole bars of every column at once.
 constexpr int64_t kFewMitredPieces = 400;
-constexpr int64_t kManyMitredPieces = 500;
 
 int64_t Pieces(const DiveState& s) {
   int64_t n = 0;

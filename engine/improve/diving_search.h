@@ -22,6 +22,10 @@ namespace segra {
 
 class Engine;
 
+// Mitred jobs of more pieces dive by one rule, which takes the budget: their
+// dives are long (each LP lays patterns out).
+constexpr int64_t kManyMitredPieces = 500;
+
 struct DivingLimits {
   double work_budget = 0.0;         // deterministic work units; the root LP takes half at most
   int64_t deadline_ms = -1;         // MillisecondClock value to stop at, -1 = none

@@ -41,10 +41,9 @@ constexpr double kLeastScale = 0.1;
 constexpr double kTreeShare = 3.0;
 // A mitred job's patterns must be laid out with the true geometry, which
 // the tree's arc pricing cannot do: on a job of a few hundred pieces, whose
-// dives are short (every rule dives; above, one does), the dives get
-// twice the budget instead.
+// dives are short (at most kManyMitredPieces: every rule dives), the dives
+// get twice the budget instead.
 constexpr double kMitredDiveShare = 2.0;
-constexpr int64_t kManyMitredPieces = 500;
 
 int64_t Pieces(const CuttingJob& job) {
   int64_t n = 0;

@@ -51,7 +51,7 @@ TEST(LeastCoveringCost, RisesToACostWhoseBarsHoldThePieces) {
   };
   for (const Case& c : cases) {
     int64_t steps = 0;
-    EXPECT_DOUBLE_EQ(LeastCoveringCost(c.bound, c.above, c.lines, c.need, c.unit, 100000, steps), c.expected)
+    EXPECT_DOUBLE_EQ(LeastCoveringCost(c.bound, c.above, c.lines, c.need, c.unit, steps), c.expected)
         << c.name;
   }
 }
@@ -72,7 +72,7 @@ TEST(LeastCoveringCost, MatchesTryingEveryCountOnSmallJobs) {
     const int64_t need = draw(0, static_cast<int>(most));
     const double bound = 0.01 * draw(0, 3000), above = bound + 0.01 * draw(1, 2000);
     int64_t steps = 0;
-    const double found = LeastCoveringCost(bound, above, lines, need, 0.01, 1000000, steps);
+    const double found = LeastCoveringCost(bound, above, lines, need, 0.01, steps, 1000000);
     ASSERT_NEAR(found, CoveringByHand(bound, above, lines, need, 0.01), 1e-9) << "trial " << trial;
   }
 }
