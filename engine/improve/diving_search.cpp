@@ -44,9 +44,22 @@ constexpr int32_t kWideningRounds = 6;
 // its columns (no classic set below the largest Gschwind-Irnich class has so
 // many).
 constexpr size_t kSeedTypes = 400;
-// A root LP that has not converged in half the budget may go on up to half
-// the budget times the piece types over this.
+// A root LP that has not converged in half the budget may go on up to
+// (types / kTypesPerRootShare)^2 half budgets: its work grows about with the
+// cube of its rows (the pricing rounds and each round's pivots grow with
+// them, and a pivot on the dense basis with their square) while the budget
+// grows with the rows only. From kMostRootShareTypes types on, the share in
+// units stays that of a job of so many types (some 3e10 units at the lowest
+// effort, ten seconds or so): the basis is too dear to go further.
 constexpr double kTypesPerRootShare = 125.0;
+constexpr double kMostRootShareTypes = 500.0;
+
+double RootShares(size_t type_count) {
+  const double types = static_cast<double>(type_count);
+  const double most = kMostRootShareTypes / kTypesPerRootShare;
+  if (types <= kMostRootShareTypes) return std::max(1.0, types / kTypesPerRootShare * (types / kTypesPerRootShare));
+  return most * most * (kMostRootShareTypes / types);  // the budget grows with the types: the units stay
+}
 // After such a root has converged, the dives of a job of up to this many
 // types get this many budgets at least: a few hundred steps each, where one
 // budget let only the first rule finish its first dive (the others' shares
@@ -127,8 +140,7 @@ class Diver {
     if (lp.feasible && !lp.converged && !job_.mitred && work_ >= budget_end_ && !CannotBeatBest(root, lp) &&
         !engine_.Stopping()) {
       const double first_bound = lp.bound;
-      budget_end_ = limits_.work_budget / 2 *
-                    std::max(1.0, static_cast<double>(job_.types.size()) / kTypesPerRootShare);
+      budget_end_ = limits_.work_budget / 2 * RootShares(job_.types.size());
       lp = Solve(root);
       lp.bound = std::max(lp.bound, first_bound);
       extended = true;

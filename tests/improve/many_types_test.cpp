@@ -1,0 +1,45 @@
+// Classic instances of 500 piece types, whose root LP needs far more work
+// than the budget's share for so many rows: at the tool's defaults the
+// search still reaches the published optimum and proves it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "formats.h"
+#include "plan.h"
+
+namespace segra::io {
+namespace {
+
+struct Case {
+  const char* instance;
+  size_t optimum;
+};
+
+TEST(ManyPieceTypes, ReachAndProveTheOptimumAtTheDefaults) {
+  const char* dir = std::getenv("SEGRA_SHARED_DIR");
+  if (!dir) GTEST_SKIP() << "shared benchmark instances not available";
+  const Case cases[] = {
+      {"csAB500_2", 1731},  // small pieces fill the bars: the plan needs the converged root
+      {"csAA500_3", 2044},  // the proof needs the root's bound
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instance);
+    const std::filesystem::path file =
+        std::filesystem::path(dir) / "bench/instances/gi_csp" / (std::string(c.instance) + ".txt");
+    std::ifstream in(file);
+    Problem problem;
+    InputError error;
+    ASSERT_TRUE(ReadCspInstance(in, file.string(), problem, error)) << error.Describe();
+    ASSERT_TRUE(ValidateProblem(problem, error)) << error.Describe();
+    const Plan plan = Solve(problem);
+    EXPECT_TRUE(plan.faults.empty());
+    EXPECT_EQ(plan.bars.size(), c.optimum);
+    EXPECT_TRUE(ProvenOptimal(plan));
+  }
+}
+
+}  // namespace
+}  // namespace segra::io
