@@ -24,7 +24,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CLASSIC = [("hard28", "Hard28_BPP13.txt"), ("hard28", "Hard28_BPP709.txt"), ("hard28", "Hard28_BPP144.txt"),
            ("scholl_3", "HARD0.txt"), ("waescher", "Waescher_TEST0022.txt"), ("falkenauer_t", "Falkenauer_t501_00.txt"),
-           ("gi_csp", "csAB125_1.txt")]
+           ("gi_csp", "csAB125_1.txt"), ("gi_csp", "csBB500_5.txt")]
 
 
 def generated(folder):
