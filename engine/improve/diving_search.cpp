@@ -77,6 +77,12 @@ constexpr double kUnconvergedDiveBudgets = 1.5;
 enum class Choice {
   kNearestWhole,  // the value nearest a whole number of bars
   kLargest,       // the largest value
+  // Of the values of half a bar or more, the pattern that wastes least (the
+  // largest value when none reaches half a bar). A job whose bound leaves
+  // next to no room for waste is made of full patterns; the other rules fix
+  // a nearly whole column that wastes more and, on such jobs, end a bar
+  // above the optimum at any budget (csAB125_7, csBA500_10).
+  kLeastWaste,
 };
 
 // One way to dive. Dives that differ in their choices end in different
@@ -90,10 +96,20 @@ struct DiveRule {
 };
 
 constexpr DiveRule kDiveRules[] = {
-    {Choice::kNearestWhole, 0, 0, 1},
+    {Choice::kLeastWaste, 0, 0, 1},
     {Choice::kLargest, 0, 0, 1},
     {Choice::kNearestWhole, 2, 1, 2},
 };
+
+// The rule of a lane. A mitred job's waste is the search's measure on its
+// pieces' least sizes, not the saw's: its first rule takes the value nearest
+// a whole number instead (measured: least waste first made two of eight
+// generated window jobs' plans dearer and one cheaper).
+DiveRule RuleOf(size_t lane, bool mitred) {
+  DiveRule rule = kDiveRules[lane];
+  if (mitred && rule.choice == Choice::kLeastWaste) rule.choice = Choice::kNearestWhole;
+  return rule;
+}
 
 // How far a column's value is from the whole number of bars it would be
 // fixed at (at least one).
@@ -174,7 +190,7 @@ class Diver {
     lane_share_ = (budget_end_ - work_) / static_cast<double>(lanes_.size());
     for (int32_t round = 0; round < kWideningRounds && !SearchOver(); ++round) {
       for (size_t lane = 0; lane < lanes_.size() && !SearchOver(); ++lane) {
-        rule_ = kDiveRules[lane];
+        rule_ = RuleOf(lane, job_.mitred);
         lane_ = lane;
         lane_entered_ = work_;
         if (LaneSpent()) continue;
@@ -230,7 +246,7 @@ class Diver {
   void ConvergeRoot(const DiveState& root, ColgenResult& lp) {
     if (SearchOver() || best_cost_ > RoundUp(lp.lp_value) + Slack()) return;
     lane_ = 0;
-    rule_ = kDiveRules[0];
+    rule_ = RuleOf(0, job_.mitred);
     lane_entered_ = work_;
     ColgenResult again = Solve(root);
     lanes_[lane_].work += work_ - lane_entered_;
@@ -351,9 +367,10 @@ class Diver {
   }
 
   // The column the current rule fixes next (-1 when every one is banned):
-  // the value nearest a whole number, or the largest value; on ties the one
-  // that wastes least (full patterns are what an optimum is made of), then
-  // the larger value (nearest whole), then the lower pool number.
+  // the value nearest a whole number, the largest value, or the least waste
+  // at half a bar or more; on ties the one that wastes least (full patterns
+  // are what an optimum is made of), then the larger value (nearest whole,
+  // least waste), then the lower pool number.
   int32_t Choose(const DiveState& s, const ColgenResult& lp, double& chosen_x) const {
     int32_t chosen = -1;
     int64_t chosen_waste = 0;
@@ -361,11 +378,20 @@ class Diver {
       if (std::find(s.tabu.begin(), s.tabu.end(), id) != s.tabu.end()) continue;
       const int64_t waste = Waste(id);
       const double d = Distance(x), best = Distance(chosen_x);
-      const bool better =
-          rule_.choice == Choice::kLargest
-              ? x > chosen_x + 1e-6 || (x >= chosen_x - 1e-6 && waste < chosen_waste)
-              : d < best - 1e-6 ||
-                    (d <= best + 1e-6 && (waste < chosen_waste || (waste == chosen_waste && x > chosen_x + 1e-9)));
+      bool better = false;
+      switch (rule_.choice) {
+        case Choice::kLargest:
+          better = x > chosen_x + 1e-6 || (x >= chosen_x - 1e-6 && waste < chosen_waste);
+          break;
+        case Choice::kNearestWhole:
+          better = d < best - 1e-6 ||
+                   (d <= best + 1e-6 && (waste < chosen_waste || (waste == chosen_waste && x > chosen_x + 1e-9)));
+          break;
+        case Choice::kLeastWaste:
+          better = x >= 0.5 ? chosen_x < 0.5 || waste < chosen_waste || (waste == chosen_waste && x > chosen_x + 1e-9)
+                            : chosen_x < 0.5 && x > chosen_x;
+          break;
+      }
       if (chosen < 0 || better) {
         chosen = id;
         chosen_x = x;

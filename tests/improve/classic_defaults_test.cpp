@@ -1,6 +1,5 @@
-// Classic instances of 500 piece types, whose root LP needs far more work
-// than the budget's share for so many rows: at the tool's defaults the
-// search still reaches the published optimum and proves it.
+// Classic instances the search once missed at the tool's defaults: it must
+// reach their published optimum and prove it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,12 +17,19 @@ struct Case {
   size_t optimum;
 };
 
-TEST(ManyPieceTypes, ReachAndProveTheOptimumAtTheDefaults) {
+TEST(ClassicInstances, ReachAndProveTheOptimumAtTheDefaults) {
   const char* dir = std::getenv("SEGRA_SHARED_DIR");
   if (!dir) GTEST_SKIP() << "shared benchmark instances not available";
   const Case cases[] = {
-      {"csAB500_2", 1731},  // small pieces fill the bars: the plan needs the converged root
+      // 500 types: the root LP needs far more work than the budget's share
+      // for so many rows. Small pieces fill the bars: the plan needs the
+      // converged root.
+      {"csAB500_2", 1731},
       {"csAA500_3", 2044},  // the proof needs the root's bound
+      // The bound is the optimum and leaves next to no waste: the dives
+      // must fix full patterns first.
+      {"csAB125_7", 419},
+      {"csBA500_10", 2196},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.instance);
