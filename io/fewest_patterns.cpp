@@ -274,13 +274,17 @@ namespace {
 // Rounds of the rebuild and the local search; each starts from the plan the
 // round before left, whose repeated patterns seed the next rebuild. They end
 // at the first round without fewer patterns.
-void Rounds(Plan& plan, const Problem& job, int64_t budget) {
+// `order`: see RebuildPatterns. Returns the rebuild's work.
+int64_t Rounds(Plan& plan, const Problem& job, int64_t budget, int order) {
+  int64_t work = 0;
   for (int round = 0; round < kRounds; ++round) {
     const int was = CountPatterns(plan);
-    RebuildPatterns(plan, job, kRebuildWork);
+    RebuildPatterns(plan, job, kRebuildWork, work, order);
     Search(plan, job, budget).Run();
     if (CountPatterns(plan) >= was) break;
   }
+  if (RebuildPatterns(plan, job, kRebuildWork, work, order, true)) Search(plan, job, budget).Run();
+  return work;
 }
 
 }  // namespace
@@ -288,7 +292,10 @@ void Rounds(Plan& plan, const Problem& job, int64_t budget) {
 bool ReducePatterns(Plan& plan, const Problem& job, int repeat_runs, int64_t budget) {
   const int before = CountPatterns(plan);
   Plan trial = plan;
-  Rounds(trial, job, budget);
+  // Where the rebuild's choices tie, another order of the bars leads to
+  // another layout; each stage starts from the fewest patterns so far.
+  int64_t work = 0;
+  for (int stage = 0; stage < kStages && work < kStagesWork; ++stage) work += Rounds(trial, job, budget, stage);
   // Bars the rebuild leaves alone (mitred ones) may still repeat by the
   // engine's runs; the fewer patterns of the two ways are kept.
   const bool left_alone = std::any_of(plan.bars.begin(), plan.bars.end(),
@@ -296,7 +303,7 @@ bool ReducePatterns(Plan& plan, const Problem& job, int repeat_runs, int64_t bud
   if (repeat_runs > 0 && left_alone) {
     Plan repeated = plan;
     if (RepeatPatterns(repeated, job, repeat_runs)) {
-      Rounds(repeated, job, budget);
+      Rounds(repeated, job, budget, 0);
       if (CountPatterns(repeated) < CountPatterns(trial)) trial = std::move(repeated);
     }
   }

@@ -8,6 +8,7 @@
 #include "exact_repack.h"
 #include "fewest_patterns.h"
 #include "laid_bins.h"
+#include "pattern_combine.h"
 #include "pattern_ejection.h"
 #include "saw_sequence.h"
 
@@ -38,6 +39,15 @@ class Rebuilder {
     EjectPatterns(done, room_, budget_, work_);
     if (RepackRare(done)) EjectPatterns(done, room_, budget_, work_);
     return done;
+  }
+
+  int64_t Work() const { return work_; }
+
+  // The bins as they are, with patterns combined, then ejection chains.
+  std::vector<Bin> Combine(std::vector<Bin> bins) {
+    if (CombinePatterns(bins, room_, std::min(budget_, work_ + kCombineWork), work_))
+      EjectPatterns(bins, room_, budget_, work_);
+    return bins;
   }
 
  private:
@@ -460,6 +470,7 @@ class Rebuilder {
   }
 
   static constexpr int64_t kFillNodes = 1000;
+  static constexpr int64_t kCombineWork = 3000000;
   static constexpr int kRareBins = 5;
   static constexpr size_t kRareRepack = 120;
   static constexpr int kFillsPerKind = 6;
@@ -478,7 +489,20 @@ class Rebuilder {
 
 // The bars `which` of `plan` laid out again; false when that gives no fewer
 // patterns among them, or a bar the job would not take.
-bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s, int64_t budget) {
+// The bins in the order `order` names (see RebuildPatterns): where the
+// rebuild's choices tie, the earlier bin is taken, so another order leads
+// to another layout.
+void Reorder(std::vector<Bin>& bins, int order) {
+  switch (order % 4) {
+    case 1: std::rotate(bins.begin(), bins.begin() + static_cast<std::ptrdiff_t>(bins.size() / 2), bins.end()); break;
+    case 2: std::reverse(bins.begin(), bins.end()); break;
+    case 3: std::stable_sort(bins.begin(), bins.end(), [](const Bin& a, const Bin& b) { return a.free < b.free; }); break;
+    default: break;
+  }
+}
+
+bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s, int64_t budget, int64_t& work,
+                 int bin_order, bool combine) {
   std::vector<int32_t> lengths;
   std::vector<BarStock> stocks;
   for (size_t b : which) {
@@ -513,6 +537,7 @@ bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s
     std::sort(bin.items.begin(), bin.items.end());
     bins.push_back(std::move(bin));
   }
+  Reorder(bins, bin_order);
   for (auto& p : pool) std::reverse(p.begin(), p.end());
   // A bin's room left less the last cut is its leftover.
   const auto leftover_ok = [&s](int64_t free) {
@@ -520,7 +545,9 @@ bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s
     return s.forbidden_leftover_max <= 0 || leftover <= s.forbidden_leftover_min || leftover >= s.forbidden_leftover_max;
   };
   const BinRoom room{size, cap, s.max_pieces_per_bar, leftover_ok};
-  const std::vector<Bin> laid = Rebuilder(room, budget).Run(std::move(bins));
+  Rebuilder rebuilder(room, budget);
+  const std::vector<Bin> laid = combine ? rebuilder.Combine(std::move(bins)) : rebuilder.Run(std::move(bins));
+  work += rebuilder.Work();
   // Each kind of stock's bins go to its bars in the plan's order.
   std::vector<std::vector<size_t>> slots(stocks.size());
   for (auto b = which.rbegin(); b != which.rend(); ++b) slots[static_cast<size_t>(kind_of(plan.bars[*b]))].push_back(*b);
@@ -560,7 +587,7 @@ bool Rebuildable(const PlanBar& bar, const Problem& job) {
   return true;
 }
 
-bool RebuildPatterns(Plan& plan, const Problem& job, int64_t budget) {
+bool RebuildPatterns(Plan& plan, const Problem& job, int64_t budget, int64_t& work, int order, bool combine) {
   // The bars of each material and group are laid out again together.
   std::map<std::pair<std::string, int32_t>, std::vector<size_t>> parts;
   for (size_t b = 0; b < plan.bars.size(); ++b)
@@ -570,7 +597,7 @@ bool RebuildPatterns(Plan& plan, const Problem& job, int64_t budget) {
   for (const auto& [key, which] : parts) {
     if (which.size() < 2) continue;
     Plan trial = plan;
-    if (!RebuildBars(trial, which, job.settings, budget)) continue;
+    if (!RebuildBars(trial, which, job.settings, budget, work, order, combine)) continue;
     plan = std::move(trial);
     changed = true;
   }
