@@ -38,8 +38,8 @@ constexpr int kRounds = 8;
 constexpr int64_t kRebuildWork = 20000000;
 // Stages of rounds, each taking the bars in another order, while their
 // rebuilds' work stays below kStagesWork.
-constexpr int kStages = 8;
-constexpr int64_t kStagesWork = 80000000;
+constexpr int kStages = 16;
+constexpr int64_t kStagesWork = 200000000;
 
 // Changes `plan` (made for `job`) in place; true when it has fewer patterns.
 // `repeat_runs` bounds the repeating pass's engine runs (0: no such pass),

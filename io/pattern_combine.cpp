@@ -179,14 +179,17 @@ bool TryPick(std::vector<Bin>& bins, const std::vector<Group>& groups, const std
 bool CombineRarest(std::vector<Bin>& bins, const BinRoom& room, int64_t& work) {
   bool changed = false;
   for (size_t kind = 0; kind < room.cap.size(); ++kind) {
+    size_t tried = 0;  // the groups of the last pool tried: a pool no larger is the same
     for (int c = 1; c <= kPoolCount;) {
       const std::vector<Group> groups = Groups(bins, static_cast<int>(kind));
       std::vector<size_t> pick;
       int count = 0;
       for (size_t g = 0; g < groups.size() && groups[g].count <= c; ++g) pick.push_back(g), count += groups[g].count;
-      if (pick.size() >= 2 && count <= kPoolBins &&
+      const bool fresh = pick.size() > tried;
+      tried = pick.size();
+      if (fresh && pick.size() >= 2 && count <= kPoolBins &&
           TryPick(bins, groups, pick, static_cast<int>(kind), room, kPoolNodes, work)) {
-        changed = true, c = 1;
+        changed = true, c = 1, tried = 0;
       } else {
         ++c;
       }

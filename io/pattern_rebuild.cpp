@@ -493,12 +493,12 @@ class Rebuilder {
 // rebuild's choices tie, the earlier bin is taken, so another order leads
 // to another layout.
 void Reorder(std::vector<Bin>& bins, int order) {
-  switch (order % 4) {
-    case 1: std::rotate(bins.begin(), bins.begin() + static_cast<std::ptrdiff_t>(bins.size() / 2), bins.end()); break;
-    case 2: std::reverse(bins.begin(), bins.end()); break;
-    case 3: std::stable_sort(bins.begin(), bins.end(), [](const Bin& a, const Bin& b) { return a.free < b.free; }); break;
-    default: break;
-  }
+  if (order <= 0 || bins.empty()) return;
+  // Odd orders reversed, each rotated by its own share of the bins (the
+  // golden ratio's steps spread them).
+  if (order % 2 == 1) std::reverse(bins.begin(), bins.end());
+  const uint64_t shift = static_cast<uint64_t>(order) * 0x9E3779B97F4A7C15ull % bins.size();
+  std::rotate(bins.begin(), bins.begin() + static_cast<std::ptrdiff_t>(shift), bins.end());
 }
 
 bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s, int64_t budget, int64_t& work,

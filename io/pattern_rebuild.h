@@ -33,9 +33,9 @@ bool Rebuildable(const PlanBar& bar, const Problem& job);
 // Changes `plan` (made for `job`) in place; true when it has fewer distinct
 // patterns. `budget` bounds the work (about one unit per bar looked at) of
 // each material and group; `work` grows by the work done. Leftover totals
-// are left to the caller (RecountWaste), as is the check. `order` (0 to 3)
-// picks the order the rebuild takes the bars in, where its choices tie:
-// each gives another layout. `combine`: the bars are not laid out again but
+// are left to the caller (RecountWaste), as is the check. `order` (0: the
+// plan's) picks the order the rebuild takes the bars in, where its choices
+// tie: each gives another layout. `combine`: the bars are not laid out again but
 // their patterns combined (pattern_combine.h) as they stand, then ejection
 // chains.
 bool RebuildPatterns(Plan& plan, const Problem& job, int64_t budget, int64_t& work, int order = 0,
