@@ -487,8 +487,16 @@ class Rebuilder {
 };
 
 
-// The bars `which` of `plan` laid out again; false when that gives no fewer
-// patterns among them, or a bar the job would not take.
+// The sum of the patterns' squared bar counts: larger when the bars gather
+// on fewer patterns.
+int64_t Squares(const std::vector<PlanBar>& bars) {
+  std::map<CuttingPattern, int64_t> count;
+  for (const PlanBar& bar : bars) ++count[PatternOf(bar)];
+  int64_t sum = 0;
+  for (const auto& [p, n] : count) sum += n * n;
+  return sum;
+}
+
 // The bins in the order `order` names (see RebuildPatterns): where the
 // rebuild's choices tie, the earlier bin is taken, so another order leads
 // to another layout.
@@ -501,6 +509,9 @@ void Reorder(std::vector<Bin>& bins, int order) {
   std::rotate(bins.begin(), bins.begin() + static_cast<std::ptrdiff_t>(shift), bins.end());
 }
 
+// The bars `which` of `plan` laid out again; false when that gives no fewer
+// patterns among them (nor, past order 0, as many gathered on fewer bars'
+// patterns; see RebuildPatterns), or a bar the job would not take.
 bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s, int64_t budget, int64_t& work,
                  int bin_order, bool combine) {
   std::vector<int32_t> lengths;
@@ -571,7 +582,10 @@ bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s
   // again: it must not grow.
   double waste_before = 0.0, waste_after = 0.0;
   for (size_t k = 0; k < after.size(); ++k) waste_before += before[k].waste, waste_after += after[k].waste;
-  if (CountPatterns(after) >= CountPatterns(before) || waste_after > waste_before + 1e-6) return false;
+  const int fewer = CountPatterns(before) - CountPatterns(after);
+  if (fewer < 0 || (fewer == 0 && (bin_order == 0 || Squares(after) <= Squares(before))) ||
+      waste_after > waste_before + 1e-6)
+    return false;
   for (size_t k = 0; k < order.size(); ++k) plan.bars[order[k]] = std::move(after[k]);
   return true;
 }
