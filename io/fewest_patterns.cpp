@@ -271,16 +271,36 @@ void RecountWaste(Plan& plan) {
 
 namespace {
 
+// The bars' patterns, one for each bar, sorted.
+std::vector<CuttingPattern> SortedPatterns(const Plan& plan) {
+  std::vector<CuttingPattern> out;
+  for (const PlanBar& bar : plan.bars) out.push_back(PatternOf(bar));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // Rounds of the rebuild and the local search; each starts from the plan the
 // round before left, whose repeated patterns seed the next rebuild. They end
 // at the first round without fewer patterns.
-void Rounds(Plan& plan, const Problem& job, int64_t budget) {
+// `order`: see RebuildPatterns. `combined`: the bars' patterns when they
+// were last combined, to spare a search that would fail again. Returns the
+// rebuild's work.
+int64_t Rounds(Plan& plan, const Problem& job, int64_t budget, int order, std::vector<CuttingPattern>& combined) {
+  int64_t work = 0;
   for (int round = 0; round < kRounds; ++round) {
     const int was = CountPatterns(plan);
-    RebuildPatterns(plan, job, kRebuildWork);
+    RebuildPatterns(plan, job, kRebuildWork, work, order);
     Search(plan, job, budget).Run();
     if (CountPatterns(plan) >= was) break;
   }
+  std::vector<CuttingPattern> now = SortedPatterns(plan);
+  if (now == combined) return work;
+  if (RebuildPatterns(plan, job, kRebuildWork, work, order, true)) {
+    Search(plan, job, budget).Run();
+    now = SortedPatterns(plan);
+  }
+  combined = std::move(now);
+  return work;
 }
 
 }  // namespace
@@ -288,7 +308,11 @@ void Rounds(Plan& plan, const Problem& job, int64_t budget) {
 bool ReducePatterns(Plan& plan, const Problem& job, int repeat_runs, int64_t budget) {
   const int before = CountPatterns(plan);
   Plan trial = plan;
-  Rounds(trial, job, budget);
+  // Where the rebuild's choices tie, another order of the bars leads to
+  // another layout; each stage starts from the fewest patterns so far.
+  int64_t work = 0;
+  std::vector<CuttingPattern> combined;
+  for (int stage = 0; stage < kStages && work < kStagesWork; ++stage) work += Rounds(trial, job, budget, stage, combined);
   // Bars the rebuild leaves alone (mitred ones) may still repeat by the
   // engine's runs; the fewer patterns of the two ways are kept.
   const bool left_alone = std::any_of(plan.bars.begin(), plan.bars.end(),
@@ -296,7 +320,8 @@ bool ReducePatterns(Plan& plan, const Problem& job, int repeat_runs, int64_t bud
   if (repeat_runs > 0 && left_alone) {
     Plan repeated = plan;
     if (RepeatPatterns(repeated, job, repeat_runs)) {
-      Rounds(repeated, job, budget);
+      std::vector<CuttingPattern> none;
+      Rounds(repeated, job, budget, 0, none);
       if (CountPatterns(repeated) < CountPatterns(trial)) trial = std::move(repeated);
     }
   }

@@ -15,7 +15,9 @@
 // A move is kept when it lowers the number of distinct patterns, or keeps it
 // and concentrates bars on fewer patterns (the sum of the patterns' squared
 // bar counts grows), which opens the way to later merges; the next round's
-// rebuild starts from those repeated patterns. When the plan has bars the
+// rebuild starts from those repeated patterns. After the last round the
+// patterns are combined (pattern_combine.h). The rounds run in stages, each
+// taking the bars in another order and starting from the stage before. When the plan has bars the
 // rebuild leaves alone (mitred ones), pattern_repeat.h also tries repeating
 // patterns with the engine planning the rest (never more bars, cost or
 // leftover), followed by the same rounds; the fewer patterns win. The result
@@ -34,6 +36,10 @@ constexpr int kRepeatRuns = 24;
 // Rounds of rebuild and local search at most, and the rebuild's work in each.
 constexpr int kRounds = 8;
 constexpr int64_t kRebuildWork = 20000000;
+// Stages of rounds, each taking the bars in another order, while their
+// rebuilds' work stays below kStagesWork.
+constexpr int kStages = 16;
+constexpr int64_t kStagesWork = 200000000;
 
 // Changes `plan` (made for `job`) in place; true when it has fewer patterns.
 // `repeat_runs` bounds the repeating pass's engine runs (0: no such pass),

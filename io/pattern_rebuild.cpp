@@ -8,6 +8,7 @@
 #include "exact_repack.h"
 #include "fewest_patterns.h"
 #include "laid_bins.h"
+#include "pattern_combine.h"
 #include "pattern_ejection.h"
 #include "saw_sequence.h"
 
@@ -38,6 +39,15 @@ class Rebuilder {
     EjectPatterns(done, room_, budget_, work_);
     if (RepackRare(done)) EjectPatterns(done, room_, budget_, work_);
     return done;
+  }
+
+  int64_t Work() const { return work_; }
+
+  // The bins as they are, with patterns combined, then ejection chains.
+  std::vector<Bin> Combine(std::vector<Bin> bins) {
+    if (CombinePatterns(bins, room_, std::min(budget_, work_ + kCombineWork), work_))
+      EjectPatterns(bins, room_, budget_, work_);
+    return bins;
   }
 
  private:
@@ -460,6 +470,7 @@ class Rebuilder {
   }
 
   static constexpr int64_t kFillNodes = 1000;
+  static constexpr int64_t kCombineWork = 3000000;
   static constexpr int kRareBins = 5;
   static constexpr size_t kRareRepack = 120;
   static constexpr int kFillsPerKind = 6;
@@ -476,9 +487,33 @@ class Rebuilder {
 };
 
 
+// The sum of the patterns' squared bar counts: larger when the bars gather
+// on fewer patterns.
+int64_t Squares(const std::vector<PlanBar>& bars) {
+  std::map<CuttingPattern, int64_t> count;
+  for (const PlanBar& bar : bars) ++count[PatternOf(bar)];
+  int64_t sum = 0;
+  for (const auto& [p, n] : count) sum += n * n;
+  return sum;
+}
+
+// The bins in the order `order` names (see RebuildPatterns): where the
+// rebuild's choices tie, the earlier bin is taken, so another order leads
+// to another layout.
+void Reorder(std::vector<Bin>& bins, int order) {
+  if (order <= 0 || bins.empty()) return;
+  // Odd orders reversed, each rotated by its own share of the bins (the
+  // golden ratio's steps spread them).
+  if (order % 2 == 1) std::reverse(bins.begin(), bins.end());
+  const uint64_t shift = static_cast<uint64_t>(order) * 0x9E3779B97F4A7C15ull % bins.size();
+  std::rotate(bins.begin(), bins.begin() + static_cast<std::ptrdiff_t>(shift), bins.end());
+}
+
 // The bars `which` of `plan` laid out again; false when that gives no fewer
-// patterns among them, or a bar the job would not take.
-bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s, int64_t budget) {
+// patterns among them (nor, past order 0, as many gathered on fewer bars'
+// patterns; see RebuildPatterns), or a bar the job would not take.
+bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s, int64_t budget, int64_t& work,
+                 int bin_order, bool combine) {
   std::vector<int32_t> lengths;
   std::vector<BarStock> stocks;
   for (size_t b : which) {
@@ -513,6 +548,7 @@ bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s
     std::sort(bin.items.begin(), bin.items.end());
     bins.push_back(std::move(bin));
   }
+  Reorder(bins, bin_order);
   for (auto& p : pool) std::reverse(p.begin(), p.end());
   // A bin's room left less the last cut is its leftover.
   const auto leftover_ok = [&s](int64_t free) {
@@ -520,7 +556,9 @@ bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s
     return s.forbidden_leftover_max <= 0 || leftover <= s.forbidden_leftover_min || leftover >= s.forbidden_leftover_max;
   };
   const BinRoom room{size, cap, s.max_pieces_per_bar, leftover_ok};
-  const std::vector<Bin> laid = Rebuilder(room, budget).Run(std::move(bins));
+  Rebuilder rebuilder(room, budget);
+  const std::vector<Bin> laid = combine ? rebuilder.Combine(std::move(bins)) : rebuilder.Run(std::move(bins));
+  work += rebuilder.Work();
   // Each kind of stock's bins go to its bars in the plan's order.
   std::vector<std::vector<size_t>> slots(stocks.size());
   for (auto b = which.rbegin(); b != which.rend(); ++b) slots[static_cast<size_t>(kind_of(plan.bars[*b]))].push_back(*b);
@@ -544,7 +582,10 @@ bool RebuildBars(Plan& plan, const std::vector<size_t>& which, const Settings& s
   // again: it must not grow.
   double waste_before = 0.0, waste_after = 0.0;
   for (size_t k = 0; k < after.size(); ++k) waste_before += before[k].waste, waste_after += after[k].waste;
-  if (CountPatterns(after) >= CountPatterns(before) || waste_after > waste_before + 1e-6) return false;
+  const int fewer = CountPatterns(before) - CountPatterns(after);
+  if (fewer < 0 || (fewer == 0 && (bin_order == 0 || Squares(after) <= Squares(before))) ||
+      waste_after > waste_before + 1e-6)
+    return false;
   for (size_t k = 0; k < order.size(); ++k) plan.bars[order[k]] = std::move(after[k]);
   return true;
 }
@@ -560,7 +601,7 @@ bool Rebuildable(const PlanBar& bar, const Problem& job) {
   return true;
 }
 
-bool RebuildPatterns(Plan& plan, const Problem& job, int64_t budget) {
+bool RebuildPatterns(Plan& plan, const Problem& job, int64_t budget, int64_t& work, int order, bool combine) {
   // The bars of each material and group are laid out again together.
   std::map<std::pair<std::string, int32_t>, std::vector<size_t>> parts;
   for (size_t b = 0; b < plan.bars.size(); ++b)
@@ -570,7 +611,7 @@ bool RebuildPatterns(Plan& plan, const Problem& job, int64_t budget) {
   for (const auto& [key, which] : parts) {
     if (which.size() < 2) continue;
     Plan trial = plan;
-    if (!RebuildBars(trial, which, job.settings, budget)) continue;
+    if (!RebuildBars(trial, which, job.settings, budget, work, order, combine)) continue;
     plan = std::move(trial);
     changed = true;
   }

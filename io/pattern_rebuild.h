@@ -31,8 +31,16 @@ namespace segra::io {
 bool Rebuildable(const PlanBar& bar, const Problem& job);
 
 // Changes `plan` (made for `job`) in place; true when it has fewer distinct
-// patterns. `budget` bounds the work (about one unit per bar looked at).
-// Leftover totals are left to the caller (RecountWaste), as is the check.
-bool RebuildPatterns(Plan& plan, const Problem& job, int64_t budget);
+// patterns, or (for an `order` other than 0) as many with the bars gathered
+// on fewer of them (the sum of the patterns' squared bar counts grows), so
+// that later stages move on from a layout they cannot improve. `budget`
+// bounds the work (about one unit per bar looked at) of each material and
+// group; `work` grows by the work done. Leftover totals are left to the
+// caller (RecountWaste), as is the check. `order` (0: the plan's) picks the
+// order the rebuild takes the bars in, where its choices tie: each gives
+// another layout. `combine`: the bars are not laid out again but their
+// patterns combined (pattern_combine.h) as they stand, then ejection chains.
+bool RebuildPatterns(Plan& plan, const Problem& job, int64_t budget, int64_t& work, int order = 0,
+                     bool combine = false);
 
 }  // namespace segra::io

@@ -18,6 +18,12 @@ std::vector<int32_t> StockRecords(const Plan& plan) {
   return out;
 }
 
+std::vector<CuttingPattern> BarPatterns(const Plan& plan) {
+  std::vector<CuttingPattern> out;
+  for (const PlanBar& bar : plan.bars) out.push_back(PatternOf(bar));
+  return out;
+}
+
 TEST(FewestPatterns, MergesPatternsOfHandPlans) {
   struct Case {
     const char* name;
@@ -117,6 +123,8 @@ TEST(FewestPatterns, SolvedJobsKeepBarsCostAndWaste) {
     job.settings.min_patterns = true;
     const Plan fewer = SolveJob(job);
     EXPECT_TRUE(CheckPlan(job, fewer).empty()) << c.name << ": " << CheckPlan(job, fewer).front();
+    // The pass's stages and searches decide by counts, never by time.
+    EXPECT_EQ(BarPatterns(SolveJob(job)), BarPatterns(fewer)) << c.name;
     EXPECT_EQ(StockRecords(fewer), StockRecords(plain)) << c.name;
     EXPECT_EQ(fewer.total_cost, plain.total_cost) << c.name;
     EXPECT_LE(fewer.total_waste, plain.total_waste + 1e-6) << c.name;
