@@ -80,8 +80,9 @@ enum class Choice {
   // Of the values of half a bar or more, the pattern that wastes least (the
   // largest value when none reaches half a bar). A job whose bound leaves
   // next to no room for waste is made of full patterns; the other rules fix
-  // a nearly whole column that wastes more and, on such jobs, end a bar
-  // above the optimum at any budget (csAB125_7, csBA500_10).
+  // a nearly whole column that wastes more and, on such jobs, may end a bar
+  // above the optimum whatever the budget (csAB125_7 at every effort from 1
+  // to 20).
   kLeastWaste,
 };
 
