@@ -139,10 +139,15 @@ class Diver {
     }
     // A master of hundreds of rows climbs from its single-type start through
     // hundreds of pricing rounds; full bars of a quick plan as columns from
-    // the start save a good part of them.
-    if (job_.types.size() >= kSeedTypes && !job_.mitred && job_.kinds.size() == 1 && BestFitBins(root.demand))
-      for (const OpenBin& bin : bins_)
-        if (job_.rules.AllowsLeftover(bin.room)) Pool().Add(bin.pattern);
+    // the start save a good part of them, and so do the best plan's bars
+    // (the strategies', a bar or two from the optimum on such jobs): with
+    // them csBB500_8's root converges within its share.
+    if (job_.types.size() >= kSeedTypes && !job_.mitred && job_.kinds.size() == 1) {
+      if (BestFitBins(root.demand))
+        for (const OpenBin& bin : bins_)
+          if (job_.rules.AllowsLeftover(bin.room)) Pool().Add(bin.pattern);
+      AddBestPlanBars();
+    }
     ColgenResult lp = Solve(root);
     // The root LP ran out of its share without a bound that proves the best
     // plan: a large master needs more, and diving from an LP that has not
@@ -334,6 +339,42 @@ class Diver {
       Fix(t, Pool().Add(bin.pattern), 1);
     }
     if (t.Done()) Complete(t);
+  }
+
+  // The best plan's bars as patterns of the one stock kind, into the pool;
+  // a bar with a piece the job leaves out, or whose room the rules refuse,
+  // is passed over.
+  void AddBestPlanBars() {
+    int32_t most_index = -1;
+    for (int32_t i = 0; i < P_.count; ++i) most_index = std::max(most_index, P_[i].index);
+    std::vector<int32_t> type_of(static_cast<size_t>(most_index + 1), -1);  // by piece index
+    for (size_t t = 0; t < job_.types.size(); ++t)
+      for (int32_t position : job_.types[t].pieces)
+        if (const int32_t index = P_[position].index; index >= 0)
+          type_of[static_cast<size_t>(index)] = static_cast<int32_t>(t);
+    std::vector<int32_t> copies(job_.types.size(), 0);
+    for (int32_t b = 0; b < best_.bars.count(); ++b) {
+      const BarUtilization& bar = *best_.bars.ItemAt(b);
+      std::fill(copies.begin(), copies.end(), 0);
+      int64_t room = job_.kinds.front().capacity;
+      bool known = true;
+      for (const PartPlacement& placement : bar.placements) {
+        const bool listed = placement.part >= 0 && placement.part <= most_index;
+        const int32_t t = listed ? type_of[static_cast<size_t>(placement.part)] : -1;
+        if (t < 0) {
+          known = false;
+          break;
+        }
+        ++copies[static_cast<size_t>(t)];
+        room -= job_.types[static_cast<size_t>(t)].size;
+      }
+      if (!known || room < 0 || !job_.rules.AllowsLeftover(room)) continue;
+      Pattern pattern;
+      for (size_t t = 0; t < copies.size(); ++t)
+        if (copies[t] > 0) pattern.counts.push_back({static_cast<int32_t>(t), copies[t]});
+      if (!pattern.counts.empty()) Pool().Add(pattern);
+    }
+    work_ += static_cast<double>(best_.bars.count()) * static_cast<double>(job_.types.size());
   }
 
   // The demand best fit decreasing into bins_ on the one stock kind; false

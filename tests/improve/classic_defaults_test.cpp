@@ -26,6 +26,7 @@ TEST(ClassicInstances, ReachAndProveTheOptimumAtTheDefaults) {
       // converged root.
       {"csAB500_2", 1731},
       {"csAA500_3", 2044},  // the proof needs the root's bound
+      {"csBB500_8", 1722},  // the proof needs the best plan's bars among the root's columns
       // The bound is the optimum and leaves next to no waste: the dives
       // must fix full patterns first.
       {"csAB125_7", 419},
