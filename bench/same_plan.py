@@ -30,12 +30,12 @@ CLASSIC = [("hard28", "Hard28_BPP13.txt"), ("hard28", "Hard28_BPP709.txt"), ("ha
 def generated(folder):
     """Two generated jobs of bench/proof_targets.py whose search ends on its
     budget unproven at the defaults: a 300-piece window job (mitred) and a
-    1000-piece least-cost job on four kinds of limited supply."""
+    2000-piece least-cost job on kinds of limited supply."""
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import proof_targets
     window, _ = proof_targets.window_job(300004, 300, folder)
-    cost = proof_targets.least_cost_job(1000003, 1000, folder)
-    return [("window job, 300 pieces", window), ("least cost, 1000 pieces", cost)]
+    cost = proof_targets.least_cost_job(2000003, 2000, folder)
+    return [("window job, 300 pieces", window), ("least cost, 2000 pieces", cost)]
 
 
 def jobs(shared, work):
