@@ -148,8 +148,7 @@ bool RepeatByRepacking(std::vector<Bin>& bins, const BinRoom& room, const std::v
     std::vector<std::tuple<int, int64_t, size_t>> order;
     for (size_t c = 0; c < cands.size(); ++c) {
       int most = n;
-      int64_t used = 0;
-      for (int t : cands[c]) used += room.size[static_cast<size_t>(t)];
+      const int64_t used = Used(room, cands[c]);
       for (size_t k = 0; k < cands[c].size();) {
         size_t e = k;
         while (e < cands[c].size() && cands[c][e] == cands[c][k]) ++e;
@@ -185,14 +184,9 @@ bool RepeatByRepacking(std::vector<Bin>& bins, const BinRoom& room, const std::v
   }
   if (chosen.empty()) return false;
   std::vector<Bin> laid;
-  const auto add = [&](const Items& items) {
-    int64_t used = 0;
-    for (int t : items) used += room.size[static_cast<size_t>(t)];
-    laid.push_back({kind, items, cap - used});
-  };
   for (const auto& [items, m] : chosen)
-    for (int k = 0; k < m; ++k) add(items);
-  for (const Items& items : rest) add(items);
+    for (int k = 0; k < m; ++k) laid.push_back(LaidBin(room, kind, items));
+  for (const Items& items : rest) laid.push_back(LaidBin(room, kind, items));
   if (Unknown(laid, known) >= Distinct(bins)) return false;
   bins = std::move(laid);
   return true;

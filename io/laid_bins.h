@@ -36,4 +36,16 @@ struct BinRoom {
   std::function<bool(int64_t free)> room_ok;
 };
 
+// What `items` take of a bin: their sizes, each with its cut.
+inline int64_t Used(const BinRoom& room, const Items& items) {
+  int64_t used = 0;
+  for (int t : items) used += room.size[static_cast<size_t>(t)];
+  return used;
+}
+
+// A bin of stock `kind` holding `items`, with the room they leave.
+inline Bin LaidBin(const BinRoom& room, int kind, const Items& items) {
+  return {kind, items, room.cap[static_cast<size_t>(kind)] - Used(room, items)};
+}
+
 }  // namespace segra::io

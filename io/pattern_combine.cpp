@@ -64,9 +64,8 @@ class Combiner {
       const Items& p = cands[c];
       const int cost = known_.count(p) ? 0 : 1;
       if (cost > fresh) continue;
-      int64_t used = 0;
+      const int64_t used = Used(room_, p);
       int most = bins;
-      for (int t : p) used += size_[static_cast<size_t>(t)];
       for (int t : p)
         most = std::min<int>(most, left_[static_cast<size_t>(t)] /
                                        static_cast<int>(std::count(p.begin(), p.end(), t)));
@@ -147,11 +146,8 @@ void Apply(std::vector<Bin>& bins, const std::vector<Group>& groups, const std::
   std::set<Pattern> gone;
   for (size_t g : pick) gone.insert(groups[g].p);
   std::erase_if(bins, [&](const Bin& b) { return gone.count({b.kind, b.items}) > 0; });
-  for (const auto& [items, m] : layout) {
-    int64_t used = 0;
-    for (int t : items) used += room.size[static_cast<size_t>(t)];
-    for (int k = 0; k < m; ++k) bins.push_back({kind, items, room.cap[static_cast<size_t>(kind)] - used});
-  }
+  for (const auto& [items, m] : layout)
+    for (int k = 0; k < m; ++k) bins.push_back(LaidBin(room, kind, items));
 }
 
 // The groups `pick` laid out with fewer patterns; true when they were.

@@ -126,11 +126,7 @@ class Rebuilder {
     int64_t slack = 0;
   };
 
-  int64_t Used(const Items& items) const {
-    int64_t used = 0;
-    for (int t : items) used += size_[static_cast<size_t>(t)];
-    return used;
-  }
+  int64_t Used(const Items& items) const { return io::Used(room_, items); }
 
   std::vector<int> Demand(const std::vector<Bin>& bins) const {
     std::vector<int> d(size_.size(), 0);
