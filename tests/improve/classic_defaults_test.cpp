@@ -19,7 +19,8 @@ struct Case {
 
 TEST(ClassicInstances, ReachAndProveTheOptimumAtTheDefaults) {
   const char* dir = std::getenv("SEGRA_SHARED_DIR");
-  if (!dir) GTEST_SKIP() << "shared benchmark instances not available";
+  const std::filesystem::path folder = std::filesystem::path(dir ? dir : "") / "bench/instances/gi_csp";
+  if (!dir || !std::filesystem::exists(folder)) GTEST_SKIP() << "shared benchmark instances not available";
   const Case cases[] = {
       // 500 types: the root LP needs far more work than the budget's share
       // for so many rows. Small pieces fill the bars: the plan needs the
@@ -34,8 +35,7 @@ TEST(ClassicInstances, ReachAndProveTheOptimumAtTheDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.instance);
-    const std::filesystem::path file =
-        std::filesystem::path(dir) / "bench/instances/gi_csp" / (std::string(c.instance) + ".txt");
+    const std::filesystem::path file = folder / (std::string(c.instance) + ".txt");
     std::ifstream in(file);
     Problem problem;
     InputError error;
